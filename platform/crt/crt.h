@@ -21,6 +21,8 @@ enum Colour : std::uint8_t {
 // Resets the facility: whole screen as window, attribute 0x07, cursor (1,1).
 void init();
 
+// An impossible window (outside the screen, or x2 < x1, y2 < y1) is ignored; a valid one
+// homes the cursor.
 void window(int x1, int y1, int x2, int y2);
 void gotoXY(int x, int y);  // outside the window: ignored
 int whereX();
@@ -36,7 +38,11 @@ void insLine();  // insert a blank line at the cursor row; lower rows move down 
 void delLine();  // delete the cursor row; lower rows move up; a blank line at the bottom
 
 // Writes text (code page 437) at the cursor: wraps at the window's right edge, scrolls at its
-// bottom; CR, LF, BS and BEL act as on DOS.
+// bottom; CR, LF, BS and BEL act as on DOS. As on the PC, the cursor moves on right after each
+// character: one written in the window's last column puts the cursor at column 1 of the next
+// row, and one written in the bottom right corner scrolls the window up at once. CR goes to
+// column 1, LF one row down (scrolling at the bottom), BS one column left (not past column 1),
+// BEL rings the bell and shows nothing; every other byte is shown as its glyph.
 void write(std::string_view text);
 void writeChar(char c);
 void writeLn(std::string_view text = {});
@@ -44,8 +50,10 @@ void writeLn(std::string_view text = {});
 // Reads a key: a plain key gives its character; an extended key gives 0, and the next call its
 // scan code.
 char readKey();
-bool keyPressed();
-// Reads a line with echo until Return (Backspace edits); the line excludes the Return.
+bool keyPressed();  // does not wait; a pending second code counts as a key
+// Reads a line with echo until Return (Backspace edits); the line excludes the Return, which
+// moves the cursor to the start of the next line. Characters past maxLen, control characters
+// and extended keys are ignored.
 std::string readLn(std::size_t maxLen = 255);
 
 void delay(unsigned ms);
@@ -55,7 +63,8 @@ void noSound();
 // BIOS cursor shape (start line high byte, end line low byte): 0909h hides it here, 0408h shows it.
 void setCursorShape(std::uint16_t shape);
 
-// The tones asked for since the last call (for tests): frequency in Hz, 0 for noSound.
+// The tones asked for since the last call (for tests): frequency in Hz, 0 for noSound, as
+// decimal numbers separated by one blank ("1736 0" after sound(1736), noSound()).
 std::string takeSoundLog();
 
 }  // namespace crt
