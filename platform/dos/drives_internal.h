@@ -1,0 +1,26 @@
+// Shared between the files of this folder only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/drives.h"
+
+namespace dos::detail {
+
+struct Resolved {
+  ResolvedPath path;
+  std::vector<std::string> components;  // host names below the drive's directory
+  bool lastExisting = false;            // the last component was found on disk
+};
+
+// resolvePath with the components kept.
+int resolve(const std::string& dosPath, Resolved& out);
+
+// The host directory of a drive's components.
+std::string hostOf(int drive, const std::vector<std::string>& components);
+
+// Upper-cases ASCII letters.
+std::string upper(std::string s);
+
+}  // namespace dos::detail
