@@ -139,7 +139,6 @@ void init() {
   s.scanPending = false;
   s.pendingScan = 0;
   s.typed.clear();
-  s.soundLog.clear();
   syncCursor();
 }
 

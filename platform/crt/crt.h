@@ -18,7 +18,8 @@ enum Colour : std::uint8_t {
   DarkGray, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
 };
 
-// Resets the facility: whole screen as window, attribute 0x07, cursor (1,1).
+// Resets the facility: whole screen as window, attribute 0x07, cursor (1,1), no key half read.
+// The screen's contents and the sound log stay.
 void init();
 
 // An impossible window (outside the screen, or x2 < x1, y2 < y1) is ignored; a valid one
