@@ -1,0 +1,460 @@
+#include "platform/screen/terminal.h"
+
+#include <curses.h>
+#include <term.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos/clock.h"
+#include "platform/dos/fatal.h"
+#include "platform/dos/program.h"
+
+// ncurses defines these as macros; they clash with the member functions.
+#undef beep
+#undef timeout
+
+namespace scr {
+namespace {
+
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char kTooSmall[] = "The terminal must be at least 80 columns by 25 lines.";
+
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+enum class ColourMode : std::uint8_t { Mono, Eight, Sixteen };
+
+// Everything the terminal's restore needs, also from a signal handler.
+struct TerminalState {
+  SCREEN* screen = nullptr;
+  TerminalBackend* backend = nullptr;
+  bool active = false;  // the terminal is in our modes
+  termios original{};
+  termios program{};
+  bool haveOriginal = false;
+  ColourMode colours = ColourMode::Mono;
+  bool pairFitsZero = false;  // pair 0 stands for light grey on black (too few pairs)
+  std::array<bool, 257> pairReady{};
+  // What a signal handler writes to put the terminal back (the ncurses way is not safe there).
+  std::array<char, 512> resetBytes{};
+  std::size_t resetLength = 0;
+  struct sigaction previous[NSIG]{};
+  bool handlersInstalled = false;
+  bool hooksRegistered = false;
+};
+
+TerminalState g;
+volatile sig_atomic_t gActive = 0;
+volatile sig_atomic_t gResized = 0;
+
+void writeAll(const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(STDOUT_FILENO, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void appendReset(const char* s) {
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t n = std::strlen(s);
+  if (g.resetLength + n >= g.resetBytes.size()) return;
+  std::memcpy(g.resetBytes.data() + g.resetLength, s, n);
+  g.resetLength += n;
+}
+
+// Puts the terminal back with nothing but write() and tcsetattr(): safe in a signal handler.
+void emergencyRestore() {
+  if (!gActive) return;
+  gActive = 0;
+  writeAll(g.resetBytes.data(), g.resetLength);
+  if (g.haveOriginal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g.original);
+}
+
+void onSignal(int sig) {
+  if (sig == SIGWINCH) {
+    gResized = 1;
+    return;
+  }
+  const int saved = errno;
+  emergencyRestore();
+  // The signal takes its course: the handler that was there before ours, or the default.
+  ::sigaction(sig, &g.previous[sig], nullptr);
+  ::raise(sig);
+  errno = saved;
+}
+
+void installHandlers() {
+  if (g.handlersInstalled) return;
+  g.handlersInstalled = true;
+  struct sigaction sa{};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  for (int sig : kSignals) {
+    struct sigaction old{};
+    ::sigaction(sig, nullptr, &old);
+    g.previous[sig] = old;
+    if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+    ::sigaction(sig, &sa, nullptr);
+  }
+  struct sigaction winch{};
+  winch.sa_handler = onSignal;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &winch, &g.previous[SIGWINCH]);
+}
+
+void removeHandlers() {
+  if (!g.handlersInstalled) return;
+  g.handlersInstalled = false;
+  for (int sig : kSignals) ::sigaction(sig, &g.previous[sig], nullptr);
+  ::sigaction(SIGWINCH, &g.previous[SIGWINCH], nullptr);
+}
+
+// The ncurses way back: mouse reports off, cursor shown, the shell's modes and screen.
+void restoreTerminal() {
+  if (!g.active) return;
+  g.active = false;
+  gActive = 0;
+  std::fflush(stdout);
+  writeAll(kMouseOff, sizeof kMouseOff - 1);
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  if (g.haveOriginal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g.original);
+  removeHandlers();
+}
+
+bool codesetIsUtf8() {
+  const char* cs = nl_langinfo(CODESET);
+  if (cs == nullptr) return false;
+  std::string s(cs);
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s == "utf-8" || s == "utf8";
+}
+
+// The glyphs need a UTF-8 character set: the user's when it is one, else C.UTF-8. Only the
+// character type is taken from the user: number and date formats stay those of "C".
+void chooseLocale() {
+  std::setlocale(LC_CTYPE, "");
+  if (codesetIsUtf8()) return;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && codesetIsUtf8()) return;
+  }
+}
+
+// DOS colour numbers (blue 1, green 2, cyan 3, red 4, ...) to curses colour numbers.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+void chooseColours() {
+  g.colours = ColourMode::Mono;
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 257) {
+    g.colours = ColourMode::Sixteen;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    g.colours = ColourMode::Eight;
+    if (COLOR_PAIRS < 65) {
+      // One pair short: pair 0 is the terminal's own colours, taken as light grey on black.
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      g.pairFitsZero = true;
+    }
+  }
+}
+
+// The curses attributes and colour pair of a cell attribute. Bit 7 is a bright background.
+void cursesLook(std::uint8_t attr, attr_t& a, short& pair) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x0F;
+  a = A_NORMAL;
+  pair = 0;
+  switch (g.colours) {
+    case ColourMode::Sixteen: {
+      const int f = kCursesColour[fg & 7] + (fg & 8);
+      const int b = kCursesColour[bg & 7] + (bg & 8);
+      const int index = b * 16 + f;
+      pair = static_cast<short>(1 + index);
+      if (!g.pairReady[static_cast<std::size_t>(pair)]) {
+        init_pair(pair, static_cast<short>(f), static_cast<short>(b));
+        g.pairReady[static_cast<std::size_t>(pair)] = true;
+      }
+      return;
+    }
+    case ColourMode::Eight: {
+      const int f = kCursesColour[fg & 7];
+      const int b = kCursesColour[bg & 7];
+      const int index = b * 8 + f;
+      if (g.pairFitsZero) {
+        const int grey = COLOR_BLACK * 8 + COLOR_WHITE;
+        pair = static_cast<short>(index < grey ? index + 1 : index == grey ? 0 : index);
+      } else {
+        pair = static_cast<short>(1 + index);
+      }
+      if (pair != 0 && !g.pairReady[static_cast<std::size_t>(pair)]) {
+        init_pair(pair, static_cast<short>(f), static_cast<short>(b));
+        g.pairReady[static_cast<std::size_t>(pair)] = true;
+      }
+      if (fg & 8) a |= A_BOLD;
+      return;
+    }
+    case ColourMode::Mono:
+      if ((bg & 7) != 0) a |= A_REVERSE;
+      if (fg & 8) a |= A_BOLD;
+      return;
+  }
+}
+
+void drawCell(int x, int y, Cell c) {
+  attr_t a = A_NORMAL;
+  short pair = 0;
+  cursesLook(c.attr, a, pair);
+  wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(c.ch)), L'\0'};
+  cchar_t cc;
+  setcchar(&cc, text, a, pair, nullptr);
+  mvadd_wch(y, x, &cc);
+}
+
+void takeModes() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);  // the keypad in application mode, so gray + and - can be told apart
+  meta(stdscr, TRUE);
+  typeahead(-1);
+  // Raw for certain: no signal keys, no XON/XOFF, no CR/NL changes, 8 bits.
+  termios t{};
+  if (::tcgetattr(STDIN_FILENO, &t) == 0) {
+    t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP |
+                                         BRKINT | PARMRK | INPCK));
+    t.c_lflag &= static_cast<tcflag_t>(~(ISIG | ICANON | ECHO | ECHONL | IEXTEN));
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    g.program = t;
+  }
+  def_prog_mode();
+}
+
+void buildResetBytes() {
+  g.resetLength = 0;
+  appendReset(kMouseOff);
+  appendReset(exit_attribute_mode);
+  appendReset(cursor_normal);
+  appendReset(keypad_local);
+  appendReset(exit_ca_mode);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    dos::fatalError("This program must be run on a terminal.");
+  chooseLocale();
+  g.haveOriginal = ::tcgetattr(STDIN_FILENO, &g.original) == 0;
+
+  if (!g.hooksRegistered) {
+    g.hooksRegistered = true;
+    dos::atProgramEnd([] { restoreTerminal(); });
+    dos::setTerminalHandover([] { if (g.backend) g.backend->suspend(); },
+                             [] { if (g.backend) g.backend->resume(); });
+  }
+
+  g.screen = newterm(nullptr, stdout, stdin);
+  if (g.screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    dos::fatalError(std::string("The terminal type \"") + (term ? term : "") +
+                    "\" is not known here.");
+  }
+  set_term(g.screen);
+  g.active = true;
+  buildResetBytes();
+  gActive = 1;
+  installHandlers();
+  takeModes();
+
+  if (LINES < kRows || COLS < kColumns) {
+    const std::string msg = "The terminal has " + std::to_string(COLS) + " columns and " +
+                            std::to_string(LINES) + " lines; this program needs at least " +
+                            std::to_string(kColumns) + " columns and " + std::to_string(kRows) +
+                            " lines.";
+    restoreTerminal();
+    dos::fatalError(msg);
+  }
+
+  chooseColours();
+  g.pairReady.fill(false);
+  erase();
+  refresh();
+  std::fflush(stdout);
+  writeAll(kMouseOn, sizeof kMouseOn - 1);
+  g.backend = this;
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (g.backend == this) g.backend = nullptr;
+  restoreTerminal();
+  if (g.screen != nullptr) {
+    delscreen(g.screen);
+    g.screen = nullptr;
+  }
+}
+
+int TerminalBackend::width() const { return COLS; }
+int TerminalBackend::height() const { return LINES; }
+
+void TerminalBackend::checkResize() {
+  if (!gResized) return;
+  gResized = 0;
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    resize_term(ws.ws_row, ws.ws_col);
+  if (LINES < kRows || COLS < kColumns) {
+    tooSmall_ = true;
+    erase();
+    mvaddnstr(0, 0, kTooSmall, COLS);
+    curs_set(0);
+    cursorMode_ = 0;
+    refresh();
+    return;
+  }
+  tooSmall_ = false;
+  redrawAll();
+}
+
+void TerminalBackend::redrawAll() {
+  shownValid_ = false;
+  erase();
+  clearok(curscr, TRUE);
+  update(wanted_);
+}
+
+void TerminalBackend::update(const ScreenBuffer& s) {
+  if (&s != &wanted_) wanted_ = s;
+  if (suspended_ || !g.active) return;
+  checkResize();
+  if (tooSmall_) return;
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kColumns; ++x) {
+      const Cell c = s.cell(x, y);
+      if (shownValid_ && shown_.cell(x, y) == c) continue;
+      drawCell(x, y, c);
+    }
+  }
+  shown_ = s;
+  shownValid_ = true;
+
+  const bool onScreen = s.cursorX() >= 0 && s.cursorX() < kColumns && s.cursorY() >= 0 &&
+                        s.cursorY() < kRows;
+  int mode = 0;
+  if (s.cursorVisible() && onScreen) mode = ((s.cursorShape() >> 8) & 0x1F) <= 1 ? 2 : 1;
+  if (mode != cursorMode_) {
+    curs_set(mode);
+    cursorMode_ = mode;
+  }
+  if (onScreen) move(s.cursorY(), s.cursorX());
+  refresh();
+}
+
+bool TerminalBackend::poll(InputEvent& ev, int waitMs) {
+  if (waitMs < 0) waitMs = 0;
+  const std::uint64_t deadline = dos::clock().monotonicMs() + static_cast<std::uint64_t>(waitMs);
+  std::vector<InputEvent> decoded;
+  for (;;) {
+    if (!queue_.empty()) {
+      ev = queue_.front();
+      queue_.pop_front();
+      shift_ = ev.shift;
+      return true;
+    }
+    if (suspended_ || !g.active) {
+      if (waitMs > 0) dos::delayMs(static_cast<std::uint32_t>(waitMs));
+      return false;
+    }
+    if (gResized) checkResize();
+    std::uint64_t now = dos::clock().monotonicMs();
+    int wait = now >= deadline ? 0 : static_cast<int>(deadline - now);
+    const int esc = decoder_.msUntilExpiry(now);
+    if (esc >= 0 && esc < wait) wait = esc;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int r = ::poll(&p, 1, wait);
+    now = dos::clock().monotonicMs();
+    decoded.clear();
+    if (r > 0) {
+      char buf[256];
+      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n > 0) {
+        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now, decoded);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        dos::fatalError("The terminal was closed.");
+      }
+    }
+    decoder_.expire(now, decoded);
+    for (const auto& e : decoded) queue_.push_back(e);
+    if (queue_.empty() && now >= deadline) {
+      shift_ = 0;
+      return false;
+    }
+  }
+}
+
+void TerminalBackend::beep() {
+  if (!suspended_ && g.active) ::beep();
+}
+
+void TerminalBackend::suspend() {
+  if (suspended_ || !g.active) return;
+  suspended_ = true;
+  std::fflush(stdout);
+  writeAll(kMouseOff, sizeof kMouseOff - 1);
+  curs_set(1);
+  cursorMode_ = -1;
+  endwin();
+  std::fflush(stdout);
+  if (g.haveOriginal) ::tcsetattr(STDIN_FILENO, TCSANOW, &g.original);
+  gActive = 0;  // nothing of ours to undo while the terminal is given away
+}
+
+void TerminalBackend::resume() {
+  if (!suspended_ || !g.active) return;
+  suspended_ = false;
+  refresh();  // takes the program's modes and screen again
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g.program);
+  gActive = 1;
+  std::fflush(stdout);
+  writeAll(kMouseOn, sizeof kMouseOn - 1);
+  decoder_.reset();
+  queue_.clear();
+  gResized = 1;  // the child may have left another size behind
+  tooSmall_ = false;
+  checkResize();
+}
+
+TerminalBackend& openTerminal() {
+  auto t = std::make_unique<TerminalBackend>();
+  TerminalBackend& ref = *t;
+  setBackend(std::move(t));
+  return ref;
+}
+
+}  // namespace scr
