@@ -39,6 +39,12 @@ int getDiskFree(int drive, DosDiskFree& out) {
   DiskSpace s;
   const int e = diskSpace(drive, s);
   if (e != 0) return e;
+  out = toDosDiskFree(s);
+  return 0;
+}
+
+DosDiskFree toDosDiskFree(const DiskSpace& s) {
+  DosDiskFree out;
   constexpr std::uint64_t kSector = 512;
   std::uint64_t spc = 1;
   while (spc < 64 && s.totalBytes / (kSector * spc) > 0xFFFF) spc *= 2;
@@ -48,7 +54,7 @@ int getDiskFree(int drive, DosDiskFree& out) {
   out.sectorsPerCluster = static_cast<std::uint16_t>(spc);
   out.freeClusters = static_cast<std::uint16_t>(freeClusters > 0xFFFF ? 0xFFFF : freeClusters);
   out.totalClusters = static_cast<std::uint16_t>(totalClusters > 0xFFFF ? 0xFFFF : totalClusters);
-  return 0;
+  return out;
 }
 
 }  // namespace dos

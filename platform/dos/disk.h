@@ -29,5 +29,7 @@ struct DosDiskFree {
 };
 // Returns 0, 15 or 21.
 int getDiskFree(int drive, DosDiskFree& out);
+// The 16-bit counts for a given space (what getDiskFree reports).
+DosDiskFree toDosDiskFree(const DiskSpace& space);
 
 }  // namespace dos

@@ -65,7 +65,11 @@ std::vector<SearchRec> listDirectory(const std::string& dir, std::uint8_t mask, 
     if (fitsEightDotThree(n)) names.push_back(n);
   }
   ::closedir(d);
-  std::sort(names.begin(), names.end());
+  // In DOS name order; among names that differ only in case the first in host order counts.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string ua = detail::upper(a), ub = detail::upper(b);
+    return ua != ub ? ua < ub : a < b;
+  });
   std::vector<std::string> seen;
   const std::uint8_t special = faHidden | faSysFile | faDirectory;
   auto consider = [&](const std::string& hostName, const std::string& dosName) {

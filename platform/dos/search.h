@@ -2,8 +2,9 @@
 // mask, and the FCB search (DOS functions 11h/12h) on the same code.
 //
 // Only names that fit 8.3 are listed (1 to 8 characters, optionally "." and 1 to 3 characters,
-// characters DOS allows in names), upper-cased as DOS shows them. Names are matched regardless
-// of case; when two host names differ only in case, the first in directory order is listed.
+// characters DOS allows in names), upper-cased as DOS shows them, in name order. Names are
+// matched regardless of case; of two host names that differ only in case, one is listed (the
+// one a DOS path of that name opens: an upper-case name before a lower-case one).
 //
 // Attribute mask: normal files (also read-only or archive ones) are always found; hidden,
 // system and directory entries only when the mask has their bit; a mask of exactly 08h finds
