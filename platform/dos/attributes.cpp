@@ -6,7 +6,6 @@
 
 #include "platform/dos/drives_internal.h"
 #include "platform/dos/errors.h"
-#include "platform/dos/search.h"
 
 namespace dos {
 

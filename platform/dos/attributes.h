@@ -12,6 +12,17 @@
 
 namespace dos {
 
+enum FileAttr : std::uint8_t {
+  faReadOnly = 0x01,
+  faHidden = 0x02,
+  faSysFile = 0x04,
+  faVolumeID = 0x08,
+  faDirectory = 0x10,
+  faArchive = 0x20,
+  faAnyFile = 0x3F,
+};
+
+
 // Returns 0, 2, 3, 15 or 21.
 int getFileAttributes(const std::string& dosPath, std::uint8_t& attr);
 // Returns 0, 2, 3, 5, 15 or 21.

@@ -22,17 +22,9 @@
 #include <memory>
 #include <string>
 
-namespace dos {
+#include "platform/dos/attributes.h"
 
-enum FileAttr : std::uint8_t {
-  faReadOnly = 0x01,
-  faHidden = 0x02,
-  faSysFile = 0x04,
-  faVolumeID = 0x08,
-  faDirectory = 0x10,
-  faArchive = 0x20,
-  faAnyFile = 0x3F,
-};
+namespace dos {
 
 struct SearchState;
 
