@@ -27,16 +27,32 @@ void runProgramEndHooks() {
 
 std::string runtimeErrorText(int code) {
   switch (code) {
+    case 1: return "Invalid function number";
     case 2: return "File not found";
     case 3: return "Path not found";
     case 4: return "Too many open files";
     case 5: return "File access denied";
     case 6: return "Invalid file handle";
+    case 8: return "Not enough memory";
+    case 10: return "Invalid environment";
+    case 11: return "Invalid format";
     case 12: return "Invalid file access code";
+    case 13: return "Invalid data";
     case 15: return "Invalid drive number";
     case 16: return "Cannot remove current directory";
     case 17: return "Cannot rename across drives";
     case 18: return "No more files";
+    case 19: return "Disk is write-protected";
+    case 21: return "Drive not ready";
+    case 23: return "CRC error in data";
+    case 25: return "Disk seek error";
+    case 27: return "Sector not found";
+    case 29: return "Device write fault";
+    case 30: return "Device read fault";
+    case 31: return "General failure";
+    case 32: return "Sharing violation";
+    case 39: return "Disk full";
+    case 80: return "File exists";
     case 100: return "Disk read error";
     case 101: return "Disk write error";
     case 102: return "File not assigned";

@@ -119,7 +119,8 @@ int File::read(void* buf, std::size_t n, std::size_t& got) {
     const ssize_t k = ::read(fd_, p + got, n - got);
     if (k < 0) {
       if (errno == EINTR) continue;
-      return errno == EIO ? kErrReadFault : dosErrorFromErrno(errno);
+      // A handle open for writing only cannot be read: access denied, as on DOS.
+      return errno == EIO ? kErrReadFault : errno == EBADF ? kErrAccessDenied : dosErrorFromErrno(errno);
     }
     if (k == 0) break;
     got += static_cast<std::size_t>(k);
@@ -135,7 +136,7 @@ int File::write(const void* buf, std::size_t n, std::size_t& written) {
     const ssize_t k = ::write(fd_, p + written, n - written);
     if (k < 0) {
       if (errno == EINTR) continue;
-      return errno == EIO ? kErrWriteFault : dosErrorFromErrno(errno);
+      return errno == EIO ? kErrWriteFault : errno == EBADF ? kErrAccessDenied : dosErrorFromErrno(errno);
     }
     if (k == 0) return kErrDiskFull;
     written += static_cast<std::size_t>(k);
