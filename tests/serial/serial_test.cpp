@@ -1,6 +1,8 @@
 #include "platform/serial/serial.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -276,13 +278,22 @@ TEST_F(SerialKitTest, DeviceErrorsComeBackAsStatuses) {
 }
 
 TEST_F(SerialKitTest, DeviceWithoutPermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may open any device";
-  const std::string path = ::testing::TempDir() + "serial-no-permission";
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0);
+  // A device only its owner may use, opened by somebody else (a child without root's rights).
+  const std::string path = ::testing::TempDir() + "serial-no-permission-" + std::to_string(getpid());
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
   ::close(fd);
   setenv("DOS_COM2", path.c_str(), 1);
-  EXPECT_EQ(serialOpenPort(2, 256, 256, 0, 0), serialkit::kNoPermission);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(100);
+    _exit(serialOpenPort(2, 256, 256, 0, 0));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), serialkit::kNoPermission);
   ::unlink(path.c_str());
 }
 
