@@ -1,0 +1,160 @@
+#include "platform/dos/program.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos/drives.h"
+#include "platform/dos/errors.h"
+#include "tests/dos/dos_fixture.h"
+
+namespace {
+
+using dostest::DriveFixture;
+
+// Sets or clears environment variables for a scope.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvScope() {
+    if (had_)
+      ::setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+std::string upperDos(const std::string& host) {
+  std::string out = "C:";
+  for (char c : host) out += c == '/' ? '\\' : static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+  return out;
+}
+
+TEST(Program, OwnPathIsTheRealExecutable) {
+  dos::resetDrivesFromEnvironment();  // C: is the host root
+  char* real = ::realpath("/proc/self/exe", nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string host = real;
+  std::free(real);
+  EXPECT_EQ(dos::programHostPath(), host);
+  EXPECT_EQ(host.substr(host.rfind('/') + 1), "dos_tests");
+  EXPECT_EQ(dos::programPath(), upperDos(host));
+  const std::string dir = host.substr(0, host.rfind('/') + 1);
+  EXPECT_EQ(dos::programDirectory(), upperDos(dir));
+  // The DOS form leads back to the same file.
+  EXPECT_EQ(dos::hostPath(dos::programPath()), host);
+}
+
+TEST(Program, CommandProcessorFallsBackToShellThenBinSh) {
+  struct Case {
+    const char* comspec;
+    const char* shell;
+    const char* expect;
+  } cases[] = {
+      {"C:\\COMMAND.COM", "/bin/bash", "C:\\COMMAND.COM"},
+      {nullptr, "/bin/bash", "/bin/bash"},
+      {"", "/bin/bash", "/bin/bash"},
+      {nullptr, nullptr, "/bin/sh"},
+  };
+  for (const Case& c : cases) {
+    EnvScope a("COMSPEC", c.comspec), b("SHELL", c.shell);
+    EXPECT_EQ(dos::commandProcessor(), c.expect);
+    EXPECT_EQ(dos::getEnv("COMSPEC").value_or("(none)"), c.expect);
+  }
+  EnvScope d("HFPROG_UNSET_FOR_TEST", nullptr);
+  EXPECT_FALSE(dos::getEnv("HFPROG_UNSET_FOR_TEST").has_value());
+  EnvScope e("HFPROG_SET_FOR_TEST", "x");
+  EXPECT_EQ(dos::getEnv("HFPROG_SET_FOR_TEST"), "x");
+}
+
+class Spawn : public DriveFixture {
+ protected:
+  void SetUp() override {
+    DriveFixture::SetUp();
+    dos::setTerminalHandover([this] { events_ += "S"; }, [this] { events_ += "R"; });
+  }
+  void TearDown() override {
+    dos::setTerminalHandover(nullptr, nullptr);
+    DriveFixture::TearDown();
+  }
+  void script(const std::string& rel, const std::string& body) { put(rel, "#!/bin/sh\n" + body + "\n", 0755); }
+  std::string events_;
+};
+
+TEST_F(Spawn, RunsAProgramAndGivesItsExitStatus) {
+  script("c/kv", "exit 5");
+  script("c/Tool.sh", "pwd > where.txt; exit 0");
+  dir("c/Data");
+  int code = -1;
+  // A program named with .EXE is found without the extension, regardless of case.
+  EXPECT_EQ(dos::spawnProgram("C:\\KV.EXE", {"/m"}, code), 0);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(events_, "SR");  // the terminal handed over and taken back
+
+  // The program starts in the current directory of the current drive.
+  ASSERT_EQ(dos::changeDirectory("\\DATA"), 0);
+  EXPECT_EQ(dos::spawnProgram("\\TOOL.SH", {}, code), 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(hostRead("c/Data/where.txt"), c_ + "/Data\n");
+
+  EXPECT_EQ(dos::spawnProgram("/bin/sh", {"sh", "-c", "kill -9 $$"}, code), 0);
+  EXPECT_EQ(code, 128 + SIGKILL);
+
+  events_.clear();
+  EXPECT_EQ(dos::spawnProgram("\\NONE.EXE", {}, code), dos::kErrFileNotFound);
+  EXPECT_EQ(dos::spawnProgram("\\NODIR\\NONE.EXE", {}, code), dos::kErrPathNotFound);
+  EXPECT_EQ(dos::spawnProgram("\\DATA", {}, code), dos::kErrAccessDenied);
+  EXPECT_EQ(events_, "");  // nothing to start: the terminal stays
+  put("c/plain.txt", "no program", 0644);
+  EXPECT_EQ(dos::spawnProgram("\\PLAIN.TXT", {}, code), dos::kErrAccessDenied);
+  EXPECT_EQ(events_, "SR");
+}
+
+TEST_F(Spawn, CommandsGoThroughTheCommandProcessorAndClsClears) {
+  EnvScope a("COMSPEC", nullptr), b("SHELL", "/bin/sh");
+  int code = -1;
+  EXPECT_EQ(dos::runCommand("exit 3", code), 0);
+  EXPECT_EQ(code, 3);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(dos::runCommand(" CLS ", code), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\x1b[H\x1b[2J");
+  EXPECT_EQ(code, 0);
+
+  EnvScope c("COMSPEC", "C:\\NOSHELL.COM");
+  EXPECT_EQ(dos::runCommand("exit 3", code), dos::kErrFileNotFound);
+  EXPECT_EQ(dos::runCommandProcessor(code), dos::kErrFileNotFound);
+}
+
+using SpawnDeathTest = Spawn;
+
+TEST_F(SpawnDeathTest, ExecReplacesTheProgram) {
+  script("c/kv", "exit 7");
+  EXPECT_EXIT(
+      {
+        dos::execProgram("C:\\KV.EXE", {"/m"});
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(7), "");
+  // When the program cannot be started the caller goes on, the terminal taken back.
+  EXPECT_EQ(dos::execProgram("C:\\NONE.EXE", {"/m"}), dos::kErrFileNotFound);
+  put("c/noexec", "#!/bin/sh\n", 0644);
+  EXPECT_EQ(dos::execProgram("C:\\NOEXEC", {"/m"}), dos::kErrAccessDenied);
+  EXPECT_EQ(events_, "");
+}
+
+}  // namespace
