@@ -47,7 +47,7 @@ DosDiskFree toDosDiskFree(const DiskSpace& s) {
   DosDiskFree out;
   constexpr std::uint64_t kSector = 512;
   std::uint64_t spc = 1;
-  while (spc < 64 && s.totalBytes / (kSector * spc) > 0xFFFF) spc *= 2;
+  while (spc < 64 && s.freeBytes / (kSector * spc) > 0xFFFF) spc *= 2;
   const std::uint64_t freeClusters = s.freeBytes / (kSector * spc);
   const std::uint64_t totalClusters = s.totalBytes / (kSector * spc);
   out.bytesPerSector = static_cast<std::uint16_t>(kSector);

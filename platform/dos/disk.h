@@ -16,10 +16,10 @@ int diskSpace(int drive, DiskSpace& out);
 // Free space in 1,024-byte units, clamped to 32 bits; 0 when the drive is not ready.
 std::uint32_t freeDiskKBytes(int drive);
 
-// DOS function 36h: the free space as 16-bit counts. As on a FAT disk, the cluster size grows
-// by powers of two (512-byte sectors, 1 to 64 sectors per cluster) until the disk's clusters
-// fit in 16 bits; beyond that the counts stay at their maximum (just under 2 GB), as DOS
-// reports big disks.
+// DOS function 36h: the free space as 16-bit counts. The cluster size grows by powers of two
+// (512-byte sectors, 1 to 64 sectors per cluster) until the free clusters fit in 16 bits, so
+// a small free space is told to the sector; beyond 64 sectors the free count stays at its
+// maximum (just under 2 GB), as DOS reports big disks. The total count is clamped alike.
 // So sectorsPerCluster * freeClusters * bytesPerSector never overflows 32 bits.
 struct DosDiskFree {
   std::uint16_t sectorsPerCluster = 0;

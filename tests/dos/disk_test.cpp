@@ -39,12 +39,14 @@ TEST(DiskCounts, SixteenBitCountsNeverOverflowThirtyTwoBits) {
     std::uint64_t freeBytes, totalBytes;
     std::uint16_t spc, freeClusters, totalClusters;
   } cases[] = {
-      {70 * 1024, 1440 * 1024, 1, 140, 2880},           // a floppy: exact
+      {70 * 1024, 1440 * 1024, 1, 140, 2880},            // a floppy: to the sector
       {69 * 1024, 1440 * 1024, 1, 138, 2880},
-      {10 * MB, 32 * MB, 2, 10240, 32768},              // 32 MB: 65,536 sectors take two a cluster
-      {100 * MB, 500 * MB, 16, 12800, 64000},
-      {1024 * MB, 4096 * MB, 64, 32768, 65535},         // 4 GB: clusters at their limit
-      {1000000 * MB, 4000000 * MB, 64, 65535, 65535},   // a huge disk: just under 2 GB free
+      {70 * 1024, 4096 * MB, 1, 140, 65535},             // nearly full big disk: still exact
+      {32 * MB - 512, 64 * MB, 1, 65535, 65535},         // the last size one sector a cluster holds
+      {32 * MB, 64 * MB, 2, 32768, 65535},
+      {100 * MB, 500 * MB, 4, 51200, 65535},
+      {1024 * MB, 4096 * MB, 64, 32768, 65535},
+      {1000000 * MB, 4000000 * MB, 64, 65535, 65535},    // a huge disk: just under 2 GB free
       {0, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
