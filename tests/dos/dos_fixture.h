@@ -23,6 +23,33 @@ inline int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
   return ::remove(path);
 }
 
+// Clears DOS_DRIVE_A..Z for a scope (the drives read afresh at both ends), so that a test of
+// the defaults does not depend on the caller's environment.
+class NoDriveSettings {
+ public:
+  NoDriveSettings() {
+    for (int i = 0; i < 26; ++i) {
+      const char* v = std::getenv(name(i).c_str());
+      saved_[i] = v ? v : "";
+      had_[i] = v != nullptr;
+      ::unsetenv(name(i).c_str());
+    }
+    dos::resetDrivesFromEnvironment();
+  }
+  ~NoDriveSettings() {
+    for (int i = 0; i < 26; ++i)
+      if (had_[i]) ::setenv(name(i).c_str(), saved_[i].c_str(), 1);
+    dos::resetDrivesFromEnvironment();
+  }
+  NoDriveSettings(const NoDriveSettings&) = delete;
+  NoDriveSettings& operator=(const NoDriveSettings&) = delete;
+
+ private:
+  static std::string name(int i) { return std::string("DOS_DRIVE_") + static_cast<char>('A' + i); }
+  std::string saved_[26];
+  bool had_[26] = {};
+};
+
 class DriveFixture : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -150,11 +150,7 @@ TEST_F(Drives, MakesAndRemovesDirectories) {
 TEST(DrivesFromEnvironment, DefaultIsHostRootAndProcessDirectory) {
   char cwd[PATH_MAX];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  for (char l = 'A'; l <= 'Z'; ++l) {
-    const std::string var = std::string("DOS_DRIVE_") + l;
-    ASSERT_EQ(::getenv(var.c_str()), nullptr) << "tests expect no drive settings: " << var;
-  }
-  dos::resetDrivesFromEnvironment();
+  dostest::NoDriveSettings none;
   EXPECT_EQ(dos::currentDrive(), 3);
   EXPECT_EQ(dos::driveRoot(3), "/");
   EXPECT_FALSE(dos::driveReady(4));
@@ -177,6 +173,7 @@ TEST(DrivesFromEnvironment, SettingsNameTheDrivesAndTheDriveHoldingTheCwd) {
   const std::string root = real;
   std::free(real);
   ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0755), 0);
+  dostest::NoDriveSettings none;
   ::setenv("DOS_DRIVE_C", "/", 1);
   ::setenv("DOS_DRIVE_G", root.c_str(), 1);
   ASSERT_EQ(::chdir((root + "/sub").c_str()), 0);

@@ -46,7 +46,7 @@ std::string upperDos(const std::string& host) {
 }
 
 TEST(Program, OwnPathIsTheRealExecutable) {
-  dos::resetDrivesFromEnvironment();  // C: is the host root
+  dostest::NoDriveSettings none;  // C: is the host root
   char* real = ::realpath("/proc/self/exe", nullptr);
   ASSERT_NE(real, nullptr);
   const std::string host = real;
