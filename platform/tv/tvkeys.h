@@ -4,49 +4,160 @@
 
 #include <cstdint>
 
+#include "platform/screen/keys.h"
+
 using ushort = std::uint16_t;
 
-inline constexpr ushort kbNoKey = 0x0000;
-inline constexpr ushort kbEsc = 0x011B, kbEnter = 0x1C0D, kbCtrlEnter = 0x1C0A, kbTab = 0x0F09,
-                        kbShiftTab = 0x0F00, kbBack = 0x0E08, kbCtrlBack = 0x0E7F, kbSpace = 0x3920;
-inline constexpr ushort kbUp = 0x4800, kbDown = 0x5000, kbLeft = 0x4B00, kbRight = 0x4D00,
-                        kbHome = 0x4700, kbEnd = 0x4F00, kbPgUp = 0x4900, kbPgDn = 0x5100,
-                        kbIns = 0x5200, kbDel = 0x5300;
-inline constexpr ushort kbCtrlLeft = 0x7300, kbCtrlRight = 0x7400, kbCtrlHome = 0x7700,
-                        kbCtrlEnd = 0x7500, kbCtrlPgUp = 0x8400, kbCtrlPgDn = 0x7600;
-inline constexpr ushort kbGrayPlus = 0x4E2B, kbGrayMinus = 0x4A2D;
-
-inline constexpr ushort kbF1 = 0x3B00, kbF2 = 0x3C00, kbF3 = 0x3D00, kbF4 = 0x3E00, kbF5 = 0x3F00,
-                        kbF6 = 0x4000, kbF7 = 0x4100, kbF8 = 0x4200, kbF9 = 0x4300, kbF10 = 0x4400;
-inline constexpr ushort kbShiftF1 = 0x5400, kbShiftF2 = 0x5500, kbShiftF3 = 0x5600,
-                        kbShiftF4 = 0x5700, kbShiftF5 = 0x5800, kbShiftF6 = 0x5900,
-                        kbShiftF7 = 0x5A00, kbShiftF8 = 0x5B00, kbShiftF9 = 0x5C00,
-                        kbShiftF10 = 0x5D00;
-inline constexpr ushort kbCtrlF1 = 0x5E00, kbCtrlF2 = 0x5F00, kbCtrlF3 = 0x6000, kbCtrlF4 = 0x6100,
-                        kbCtrlF5 = 0x6200, kbCtrlF6 = 0x6300, kbCtrlF7 = 0x6400, kbCtrlF8 = 0x6500,
-                        kbCtrlF9 = 0x6600, kbCtrlF10 = 0x6700;
-inline constexpr ushort kbAltF1 = 0x6800, kbAltF2 = 0x6900, kbAltF3 = 0x6A00, kbAltF4 = 0x6B00,
-                        kbAltF5 = 0x6C00, kbAltF6 = 0x6D00, kbAltF7 = 0x6E00, kbAltF8 = 0x6F00,
-                        kbAltF9 = 0x7000, kbAltF10 = 0x7100;
-
-inline constexpr ushort kbAltA = 0x1E00, kbAltB = 0x3000, kbAltC = 0x2E00, kbAltD = 0x2000,
-                        kbAltE = 0x1200, kbAltF = 0x2100, kbAltG = 0x2200, kbAltH = 0x2300,
-                        kbAltI = 0x1700, kbAltJ = 0x2400, kbAltK = 0x2500, kbAltL = 0x2600,
-                        kbAltM = 0x3200, kbAltN = 0x3100, kbAltO = 0x1800, kbAltP = 0x1900,
-                        kbAltQ = 0x1000, kbAltR = 0x1300, kbAltS = 0x1F00, kbAltT = 0x1400,
-                        kbAltU = 0x1600, kbAltV = 0x2F00, kbAltW = 0x1100, kbAltX = 0x2D00,
-                        kbAltY = 0x1500, kbAltZ = 0x2C00;
-inline constexpr ushort kbAlt1 = 0x7800, kbAlt2 = 0x7900, kbAlt3 = 0x7A00, kbAlt4 = 0x7B00,
-                        kbAlt5 = 0x7C00, kbAlt6 = 0x7D00, kbAlt7 = 0x7E00, kbAlt8 = 0x7F00,
-                        kbAlt9 = 0x8000, kbAlt0 = 0x8100, kbAltMinus = 0x8200, kbAltEqual = 0x8300;
-
-inline constexpr ushort kbCtrlA = 0x1E01, kbCtrlB = 0x3002, kbCtrlC = 0x2E03, kbCtrlD = 0x2004,
-                        kbCtrlE = 0x1205, kbCtrlF = 0x2106, kbCtrlG = 0x2207, kbCtrlH = 0x2308,
-                        kbCtrlI = 0x1709, kbCtrlJ = 0x240A, kbCtrlK = 0x250B, kbCtrlL = 0x260C,
-                        kbCtrlM = 0x320D, kbCtrlN = 0x310E, kbCtrlO = 0x180F, kbCtrlP = 0x1910,
-                        kbCtrlQ = 0x1011, kbCtrlR = 0x1312, kbCtrlS = 0x1F13, kbCtrlT = 0x1414,
-                        kbCtrlU = 0x1615, kbCtrlV = 0x2F16, kbCtrlW = 0x1117, kbCtrlX = 0x2D18,
-                        kbCtrlY = 0x1519, kbCtrlZ = 0x2C1A;
+// The key words of the screen layer, under the names the views use.
+using scr::kbNoKey;
+using scr::kbEsc;
+using scr::kbAltEsc;
+using scr::kbBack;
+using scr::kbCtrlBack;
+using scr::kbAltBack;
+using scr::kbTab;
+using scr::kbShiftTab;
+using scr::kbEnter;
+using scr::kbCtrlEnter;
+using scr::kbAltEnter;
+using scr::kbSpace;
+using scr::kbGrayMinus;
+using scr::kbGrayPlus;
+using scr::kbGrayStar;
+using scr::kbCtrlA;
+using scr::kbCtrlB;
+using scr::kbCtrlC;
+using scr::kbCtrlD;
+using scr::kbCtrlE;
+using scr::kbCtrlF;
+using scr::kbCtrlG;
+using scr::kbCtrlH;
+using scr::kbCtrlI;
+using scr::kbCtrlJ;
+using scr::kbCtrlK;
+using scr::kbCtrlL;
+using scr::kbCtrlM;
+using scr::kbCtrlN;
+using scr::kbCtrlO;
+using scr::kbCtrlP;
+using scr::kbCtrlQ;
+using scr::kbCtrlR;
+using scr::kbCtrlS;
+using scr::kbCtrlT;
+using scr::kbCtrlU;
+using scr::kbCtrlV;
+using scr::kbCtrlW;
+using scr::kbCtrlX;
+using scr::kbCtrlY;
+using scr::kbCtrlZ;
+using scr::kbAltA;
+using scr::kbAltB;
+using scr::kbAltC;
+using scr::kbAltD;
+using scr::kbAltE;
+using scr::kbAltF;
+using scr::kbAltG;
+using scr::kbAltH;
+using scr::kbAltI;
+using scr::kbAltJ;
+using scr::kbAltK;
+using scr::kbAltL;
+using scr::kbAltM;
+using scr::kbAltN;
+using scr::kbAltO;
+using scr::kbAltP;
+using scr::kbAltQ;
+using scr::kbAltR;
+using scr::kbAltS;
+using scr::kbAltT;
+using scr::kbAltU;
+using scr::kbAltV;
+using scr::kbAltW;
+using scr::kbAltX;
+using scr::kbAltY;
+using scr::kbAltZ;
+using scr::kbAlt1;
+using scr::kbAlt2;
+using scr::kbAlt3;
+using scr::kbAlt4;
+using scr::kbAlt5;
+using scr::kbAlt6;
+using scr::kbAlt7;
+using scr::kbAlt8;
+using scr::kbAlt9;
+using scr::kbAlt0;
+using scr::kbAltMinus;
+using scr::kbAltEqual;
+using scr::kbF1;
+using scr::kbF2;
+using scr::kbF3;
+using scr::kbF4;
+using scr::kbF5;
+using scr::kbF6;
+using scr::kbF7;
+using scr::kbF8;
+using scr::kbF9;
+using scr::kbF10;
+using scr::kbShiftF1;
+using scr::kbShiftF2;
+using scr::kbShiftF3;
+using scr::kbShiftF4;
+using scr::kbShiftF5;
+using scr::kbShiftF6;
+using scr::kbShiftF7;
+using scr::kbShiftF8;
+using scr::kbShiftF9;
+using scr::kbShiftF10;
+using scr::kbCtrlF1;
+using scr::kbCtrlF2;
+using scr::kbCtrlF3;
+using scr::kbCtrlF4;
+using scr::kbCtrlF5;
+using scr::kbCtrlF6;
+using scr::kbCtrlF7;
+using scr::kbCtrlF8;
+using scr::kbCtrlF9;
+using scr::kbCtrlF10;
+using scr::kbAltF1;
+using scr::kbAltF2;
+using scr::kbAltF3;
+using scr::kbAltF4;
+using scr::kbAltF5;
+using scr::kbAltF6;
+using scr::kbAltF7;
+using scr::kbAltF8;
+using scr::kbAltF9;
+using scr::kbAltF10;
+using scr::kbHome;
+using scr::kbUp;
+using scr::kbPgUp;
+using scr::kbLeft;
+using scr::kbRight;
+using scr::kbEnd;
+using scr::kbDown;
+using scr::kbPgDn;
+using scr::kbIns;
+using scr::kbDel;
+using scr::kbCtrlLeft;
+using scr::kbCtrlRight;
+using scr::kbCtrlEnd;
+using scr::kbCtrlPgDn;
+using scr::kbCtrlHome;
+using scr::kbCtrlPgUp;
+using scr::kbCtrlUp;
+using scr::kbCtrlDown;
+using scr::kbCtrlIns;
+using scr::kbCtrlDel;
+using scr::kbAltHome;
+using scr::kbAltUp;
+using scr::kbAltPgUp;
+using scr::kbAltLeft;
+using scr::kbAltRight;
+using scr::kbAltEnd;
+using scr::kbAltDown;
+using scr::kbAltPgDn;
+using scr::kbAltIns;
+using scr::kbAltDel;
 
 // Shift flags of a key event (as the BIOS keeps them).
 inline constexpr std::uint8_t kbRightShift = 0x01, kbLeftShift = 0x02, kbShift = 0x03,
