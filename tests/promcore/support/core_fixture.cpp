@@ -29,6 +29,7 @@ void CoreFixture::SetUp() {
   OptionH = false;
   ImageLoaded = ImageVerified = ReadOk = ProgramFailed = false;
   SkipBanner = SkipRadioChoice = false;
+  MainMenuChoice = 1;
   MemorySentinel = '*';
   DisposeChannelList(WorkingList);
   DisposeChannelList(EpromCopyList);
