@@ -328,7 +328,7 @@ Ident GoldenIdent(Model m) {
   id.texts = {"HALVO " + name + " HF SSB TRANSCEIVER",
               "EP" + name + "-31",
               name + " CHANNEL DATA",
-              "V3.10 12/05/1990",
+              "V3.10 A",
               "SPARE TEXT",
               "ISSUE 3"};
   id.radioKind = (m == k4630S || m == k4633S) ? 2 : 3;
