@@ -229,7 +229,7 @@ void resetDrivesFromEnvironment() {
     t.roots[i] = (v != nullptr && *v != '\0') ? canonicalHost(v) : std::string();
     t.cwd[i].clear();
   }
-  if (t.roots[2].empty()) t.roots[2] = "/";
+  if (t.roots[2].empty()) t.roots[2].assign(1, '/');  // (a plain assignment trips a false -Wrestrict of g++ 12)
   t.current = 3;
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf) == nullptr) return;
