@@ -27,15 +27,7 @@ std::function<void()>& resumeFn() {
   return f;
 }
 
-void suspendTerminal() {
-  if (suspendFn()) suspendFn()();
-  std::fflush(stdout);
-  std::fflush(stderr);
-}
-
-void resumeTerminal() {
-  if (resumeFn()) resumeFn()();
-}
+int handoverDepth = 0;
 
 bool endsWithNoCase(const std::string& s, const char* suffix) {
   const std::string suf(suffix);
@@ -127,6 +119,17 @@ std::optional<std::string> getEnv(const std::string& name) {
 void setTerminalHandover(std::function<void()> suspend, std::function<void()> resume) {
   suspendFn() = std::move(suspend);
   resumeFn() = std::move(resume);
+}
+
+void suspendTerminal() {
+  if (handoverDepth++ == 0 && suspendFn()) suspendFn()();
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+void resumeTerminal() {
+  if (handoverDepth == 0) return;
+  if (--handoverDepth == 0 && resumeFn()) resumeFn()();
 }
 
 int execProgram(const std::string& path, const std::vector<std::string>& args) {

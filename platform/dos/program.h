@@ -31,6 +31,12 @@ std::string commandProcessor();
 // The terminal back end registers how it gives the terminal away and takes it back.
 void setTerminalHandover(std::function<void()> suspend, std::function<void()> resume);
 
+// Gives the terminal away and takes it back through the registered handover. The calls nest:
+// only the outermost pair acts, so a program spawned while the windowed UI has suspended
+// itself (through these calls) leaves the terminal to the UI's own resume.
+void suspendTerminal();
+void resumeTerminal();
+
 // Replaces the running program with another (DOS overlay). `path` is a DOS path (a program
 // named with .EXE or .COM is found also without that extension, as host programs have none);
 // `args` are the new program's argument vector from argument zero on. Returns only on failure,

@@ -123,6 +123,16 @@ TEST_F(Spawn, RunsAProgramAndGivesItsExitStatus) {
   put("c/plain.txt", "no program", 0644);
   EXPECT_EQ(dos::spawnProgram("\\PLAIN.TXT", {}, code), dos::kErrAccessDenied);
   EXPECT_EQ(events_, "SR");
+
+  // Inside a suspension of the caller's own the spawn leaves the terminal alone.
+  events_.clear();
+  dos::suspendTerminal();
+  EXPECT_EQ(dos::spawnProgram("C:\\KV.EXE", {}, code), 0);
+  EXPECT_EQ(events_, "S");
+  dos::resumeTerminal();
+  EXPECT_EQ(events_, "SR");
+  dos::resumeTerminal();  // one too many: nothing
+  EXPECT_EQ(events_, "SR");
 }
 
 TEST_F(Spawn, CommandsGoThroughTheCommandProcessorAndClsClears) {
