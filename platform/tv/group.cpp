@@ -43,7 +43,7 @@ void TGroup::insertBefore(TView* p, TView* target) {
   if (state & sfActive) p->setState(sfActive, true);
   if (p->state & sfVisible) {
     p->drawView();
-    if ((p->options & ofSelectable) && (p->state & sfDisabled) == 0) resetCurrent();
+    if ((p->options & ofSelectable) && (p->state & sfDisabled) == 0) setCurrent(p, normalSelect);
   }
 }
 

@@ -375,7 +375,11 @@ void TView::setState(ushort aState, bool enable) {
       } else {
         owner->drawView();
       }
-      if (options & ofSelectable) owner->resetCurrent();
+      // A hidden current view hands the focus on; a view that shows up takes it only when
+      // nothing else has it.
+      if (options & ofSelectable) {
+        if (enable ? owner->current == nullptr : owner->current == this) owner->resetCurrent();
+      }
       break;
     case sfShadow:
       owner->drawView();

@@ -55,7 +55,9 @@ class Probe : public TView {
   void handleEvent(TEvent& e) override {
     TView::handleEvent(e);
     if (e.what == evNothing) return;
-    if (log != nullptr) {
+    bool focusNote = e.what == evBroadcast &&
+                     (e.message.command == cmReceivedFocus || e.message.command == cmReleasedFocus);
+    if (log != nullptr && (!focusNote || logFocus)) {
       *log += name;
       switch (e.what) {
         case evKeyDown: *log += ":k"; break;
@@ -72,5 +74,6 @@ class Probe : public TView {
   std::string name;
   std::string* log;
   bool clears = false;
+  bool logFocus = false;
   bool clearsBroadcast = false;
 };
