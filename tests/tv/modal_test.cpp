@@ -1,0 +1,184 @@
+// The program's event loop and modal views: idle passes in every modal loop, the order of
+// events, status-line keys, dialogs' keys and commands, valid() vetoing the end or a close.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "tv_fixture.h"
+
+namespace {
+
+constexpr ushort cmTwo = 200;
+
+class TestApp : public TApplication {
+ public:
+  TestApp() : TProgInit(&TestApp::initStatusLine, &TProgram::initMenuBar, &TProgram::initDeskTop) {}
+  static TStatusLine* initStatusLine(TRect r) {
+    r.a.y = r.b.y - 1;
+    return new TStatusLine(r, *new TStatusDef(0, 0xFFFF) + *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit) +
+                                  *new TStatusItem(nullptr, kbF2, cmTwo));
+  }
+  void idle() override {
+    TApplication::idle();
+    ++idles;
+    if (onIdle) onIdle();
+  }
+  void eventError(TEvent& e) override { errors.push_back(e.word()); }
+  int idles = 0;
+  std::vector<ushort> errors;
+  std::function<void()> onIdle;
+};
+
+class LogDialog : public TDialog {
+ public:
+  LogDialog() : TWindowInit(&TDialog::initFrame), TDialog(TRect(10, 5, 50, 15), "Log") {}
+  void handleEvent(TEvent& e) override {
+    if (e.what == evCommand) commands.push_back(e.message.command);
+    TDialog::handleEvent(e);
+  }
+  bool valid(ushort command) override {
+    if (command == cmOK) {
+      ++okChecks;
+      return allowOK;
+    }
+    return TDialog::valid(command);
+  }
+  std::vector<ushort> commands;
+  bool allowOK = true;
+  int okChecks = 0;
+};
+
+void post(ushort what, ushort command) {
+  TEvent e;
+  e.what = what;
+  e.message = MessageEvent{command, nullptr};
+  TProgram::application->putEvent(e);
+}
+
+}  // namespace
+
+TEST_F(TvTest, RunEndsOnQuitAndDropsUnhandledEventsIntoEventError) {
+  TestApp app;
+  hb->pushWait(50);
+  hb->pushKey(kbF2);     // bound without text: becomes command 200, which nobody handles
+  hb->pushKey(kbAltX);   // "~Alt-X~ Exit": cmQuit
+  EXPECT_EQ(app.run(), cmQuit);
+  EXPECT_EQ(app.errors, (std::vector<ushort>{cmTwo}));
+  EXPECT_GE(app.idles, 5);
+  EXPECT_TRUE(hb->contains("Alt-X Exit"));
+}
+
+TEST_F(TvTest, ModalDialogKeepsIdleRunningAndGivesTheFocusBack) {
+  TestApp app;
+  auto* w = new TWindow(TRect(0, 0, 30, 10), "Behind", 1);
+  auto* field = new Probe(TRect(1, 1, 10, 2), "field", nullptr);
+  w->insert(field);
+  TProgram::deskTop->insert(w);
+  ASSERT_TRUE(field->getState(sfFocused));
+
+  auto* d = new LogDialog;
+  int idlesInDialog = 0;
+  app.onIdle = [&] {
+    if (TView::TheTopView == d) ++idlesInDialog;
+  };
+  hb->pushWait(100);
+  hb->pushCall([&] { EXPECT_FALSE(field->getState(sfFocused)); });
+  hb->pushKey(kbEsc);
+  EXPECT_EQ(TProgram::deskTop->execView(d), cmCancel);
+  EXPECT_GE(idlesInDialog, 5);
+  EXPECT_EQ(d->owner, nullptr);  // execView inserted it and took it out again
+  EXPECT_EQ(TView::TheTopView, nullptr);
+  EXPECT_TRUE(field->getState(sfFocused));
+  TObject::destroy(d);
+}
+
+TEST_F(TvTest, QueuedEventsComeFirstAndStatusLineKeysReachTheModalDialog) {
+  TestApp app;
+  auto* d = new LogDialog;
+  std::string log;
+  auto* p = new Probe(TRect(1, 1, 10, 2), "p", &log);
+  d->insert(p);
+  post(evCommand, 201);
+  post(evCommand, 202);
+  hb->pushKey(kbF2);
+  hb->pushKey(kbEnter);
+  hb->pushKey(kbEsc);
+  EXPECT_EQ(TProgram::deskTop->execView(d), cmCancel);
+  EXPECT_EQ(d->commands, (std::vector<ushort>{201, 202, cmTwo, cmCancel}));
+  // The focused control sees Enter first; the dialog then broadcasts cmDefault.
+  EXPECT_EQ(log, "p:c201 p:c202 p:c200 p:k p:b14 p:k p:c11 ");
+  TObject::destroy(d);
+}
+
+TEST_F(TvTest, DialogEndsOnlyWhenValidAgrees) {
+  TestApp app;
+  auto* d = new LogDialog;
+  d->allowOK = false;
+  hb->pushCall([] { post(evCommand, cmOK); });
+  hb->pushWait(30);
+  hb->pushCall([&] {
+    d->allowOK = true;
+    post(evCommand, cmOK);
+  });
+  hb->pushWait(30);
+  EXPECT_EQ(TProgram::deskTop->execView(d), cmOK);
+  EXPECT_EQ(d->okChecks, 2);
+  TObject::destroy(d);
+}
+
+TEST_F(TvTest, CloseIconOfAModalDialogCancelsIt) {
+  TestApp app;
+  auto* d = new LogDialog;  // desktop (10,5): screen column 10, row 6
+  hb->pushMouseDown(13, 6);
+  hb->pushMouseUp(13, 6);
+  EXPECT_EQ(TProgram::deskTop->execView(d), cmCancel);
+  EXPECT_EQ(d->commands, (std::vector<ushort>{cmClose, cmCancel}));
+  TObject::destroy(d);
+}
+
+namespace {
+
+bool windowGone = false;
+class Guarded : public TWindow {
+ public:
+  Guarded() : TWindowInit(&TWindow::initFrame), TWindow(TRect(0, 0, 30, 10), "Guarded", wnNoNumber) {}
+  ~Guarded() override { windowGone = true; }
+  bool valid(ushort command) override { return command == cmClose ? allow : TWindow::valid(command); }
+  bool allow = false;
+};
+
+}  // namespace
+
+TEST_F(TvTest, ValidVetoesClosingAWindow) {
+  TestApp app;
+  windowGone = false;
+  auto* w = new Guarded;
+  TProgram::deskTop->insert(w);
+  message(w, evCommand, cmClose, nullptr);
+  EXPECT_FALSE(windowGone);
+  EXPECT_EQ(w->owner, TProgram::deskTop);
+  message(w, evCommand, cmClose, TProgram::deskTop);  // meant for another window
+  EXPECT_FALSE(windowGone);
+  w->allow = true;
+  message(w, evCommand, cmClose, w);
+  EXPECT_TRUE(windowGone);
+  EXPECT_EQ(TProgram::deskTop->subviews().size(), 1u);
+}
+
+TEST_F(TvTest, QuitWaitsForValid) {
+  TestApp app;
+  auto* w = new Guarded;  // refuses cmClose only: cmQuit passes
+  TProgram::deskTop->insert(w);
+  struct Refuser : TView {
+    Refuser() : TView(TRect(0, 0, 1, 1)) {}
+    bool valid(ushort c) override { return c != cmQuit || ++asked > 1; }
+    int asked = 0;
+  };
+  auto* r = new Refuser;
+  w->insert(r);
+  hb->pushKey(kbAltX);
+  hb->pushKey(kbAltX);
+  EXPECT_EQ(app.run(), cmQuit);
+  EXPECT_EQ(r->asked, 2);
+}
