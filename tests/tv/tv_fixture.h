@@ -37,6 +37,10 @@ class TvTest : public ::testing::Test {
 
   // Screen row y (as shown now, before any flush) as UTF-8 text.
   static std::string row(int y) { return scr::screen().rowText(y); }
+  // Cells x to x + n - 1 of row y as UTF-8 text.
+  static std::string text(int x, int y, int n) {
+    return scr::cp437ToUtf8(scr::screen().rowBytes(y).substr(std::size_t(x), std::size_t(n)));
+  }
   static unsigned char ch(int x, int y) { return scr::screen().cell(x, y).ch; }
   static unsigned char attr(int x, int y) { return scr::screen().cell(x, y).attr; }
 
