@@ -102,6 +102,14 @@ void onSignal(int sig) {
   errno = saved;
 }
 
+// What was there before: read before ncurses starts, since ncurses puts handlers of its own
+// on SIGINT and SIGTERM (ending the program with exit code 1) where it finds the default.
+void recordHandlers() {
+  if (g.handlersInstalled) return;
+  for (int sig : kSignals) ::sigaction(sig, nullptr, &g.previous[sig]);
+  ::sigaction(SIGWINCH, nullptr, &g.previous[SIGWINCH]);
+}
+
 void installHandlers() {
   if (g.handlersInstalled) return;
   g.handlersInstalled = true;
@@ -110,17 +118,14 @@ void installHandlers() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;
   for (int sig : kSignals) {
-    struct sigaction old{};
-    ::sigaction(sig, nullptr, &old);
-    g.previous[sig] = old;
-    if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+    if (g.previous[sig].sa_handler == SIG_IGN) continue;  // ignored by whoever started us
     ::sigaction(sig, &sa, nullptr);
   }
   struct sigaction winch{};
   winch.sa_handler = onSignal;
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
-  ::sigaction(SIGWINCH, &winch, &g.previous[SIGWINCH]);
+  ::sigaction(SIGWINCH, &winch, nullptr);
 }
 
 void removeHandlers() {
@@ -280,6 +285,7 @@ TerminalBackend::TerminalBackend() {
                              [] { if (g.backend) g.backend->resume(); });
   }
 
+  recordHandlers();
   g.screen = newterm(nullptr, stdout, stdin);
   if (g.screen == nullptr) {
     const char* term = std::getenv("TERM");

@@ -1,0 +1,239 @@
+// The terminal back end in a real terminal: tmux runs screen_probe in an 80x25 pane.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/harness/tmux_session.h"
+
+namespace {
+
+using harness::TmuxSession;
+
+TmuxSession::Options probe(int width = 80, int height = 25) {
+  TmuxSession::Options o;
+  o.command = {harness::buildPath("tests/screen/screen_probe")};
+  o.width = width;
+  o.height = height;
+  // No locale from the user: the back end must choose a UTF-8 one itself.
+  o.env = {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}};
+  return o;
+}
+
+// The SGR parameters in force where `text` starts in a capture with colours.
+std::set<std::string> sgrBefore(const std::string& captured, const std::string& text) {
+  std::set<std::string> params;
+  const auto at = captured.find(text);
+  if (at == std::string::npos) return params;
+  // Walk back over the escape sequences directly in front of the text.
+  std::size_t end = at;
+  while (end >= 2 && captured[end - 1] == 'm') {
+    const auto start = captured.rfind("\x1b[", end - 1);
+    if (start == std::string::npos) break;
+    std::string body = captured.substr(start + 2, end - 1 - start - 2);
+    std::size_t pos = 0;
+    while (pos <= body.size()) {
+      const auto semi = body.find(';', pos);
+      params.insert(body.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos));
+      if (semi == std::string::npos) break;
+      pos = semi + 1;
+    }
+    end = start;
+  }
+  return params;
+}
+
+// Everything the pane showed, history too, with wrapped lines joined again.
+std::string everything(TmuxSession& t) {
+  std::string all;
+  for (char c : t.capture(false, true))
+    if (c != '\n') all += c;
+  return all;
+}
+
+TEST(TerminalUnderTmux, GlyphsAndColoursReachTheTerminal) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(probe());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("READY")) << t.capture();
+  EXPECT_EQ(t.format("#{pane_width}x#{pane_height}"), "80x25");
+  EXPECT_TRUE(t.alternateScreen());
+  const auto rows = t.lines();
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "╔══╗ ┌─┐ ░▒▓█ ▲▼►◄ ☺ ≡ · ↑↓→←");
+  EXPECT_EQ(rows[1].substr(0, 12), "YELLOWONBLUE");
+  EXPECT_NE(rows[1].find("▄▀█"), std::string::npos);
+  EXPECT_EQ(rows[24], std::string(79, ' ') + "┘");
+
+  const std::string coloured = t.capture(true);
+  const auto yellowOnBlue = sgrBefore(coloured, "YELLOWONBLUE");
+  EXPECT_TRUE(yellowOnBlue.count("93")) << "bright yellow foreground";
+  EXPECT_TRUE(yellowOnBlue.count("44")) << "blue background";
+  const auto brightBackground = sgrBefore(coloured, "BLACKONBRIGHTRED");
+  EXPECT_TRUE(brightBackground.count("30"));
+  EXPECT_TRUE(brightBackground.count("101")) << "attribute bit 7 is a bright background";
+  EXPECT_TRUE(sgrBefore(coloured, "WHITEONBLACK").count("97"));
+}
+
+struct SentKey {
+  std::string tmuxName;
+  unsigned word;
+  unsigned shift;
+};
+
+// tmux turns its key names into what an xterm-like terminal sends.
+const SentKey kSent[] = {
+    {"a", 0x1E61, 0x00},      {"A", 0x1E41, 0x02},      {"5", 0x0635, 0x00},
+    {"Space", 0x3920, 0x00},  {"Enter", 0x1C0D, 0x00},  {"C-j", 0x1C0A, 0x04},
+    {"Tab", 0x0F09, 0x00},    {"BTab", 0x0F00, 0x02},   {"BSpace", 0x0E08, 0x00},
+    {"Escape", 0x011B, 0x00}, {"C-c", 0x2E03, 0x04},    {"C-s", 0x1F13, 0x04},
+    {"C-q", 0x1011, 0x04},    {"C-y", 0x1519, 0x04},    {"C-z", 0x2C1A, 0x04},
+    {"C-p", 0x1910, 0x04},    {"C-t", 0x1414, 0x04},    {"C-\\", 0x2B1C, 0x04},
+    {"M-x", 0x2D00, 0x08},    {"M-q", 0x1000, 0x08},    {"M-f", 0x2100, 0x08},
+    {"M-o", 0x1800, 0x08},    {"M-1", 0x7800, 0x08},    {"M-0", 0x8100, 0x08},
+    {"Up", 0x4800, 0x00},     {"Down", 0x5000, 0x00},   {"Left", 0x4B00, 0x00},
+    {"Right", 0x4D00, 0x00},  {"Home", 0x4700, 0x00},   {"End", 0x4F00, 0x00},
+    {"PPage", 0x4900, 0x00},  {"NPage", 0x5100, 0x00},  {"IC", 0x5200, 0x00},
+    {"DC", 0x5300, 0x00},     {"C-Left", 0x7300, 0x04}, {"C-Right", 0x7400, 0x04},
+    {"C-Home", 0x7700, 0x04}, {"C-End", 0x7500, 0x04},  {"C-PPage", 0x8400, 0x04},
+    {"C-NPage", 0x7600, 0x04}, {"S-Up", 0x4800, 0x02},  {"F1", 0x3B00, 0x00},
+    {"F2", 0x3C00, 0x00},     {"F3", 0x3D00, 0x00},     {"F4", 0x3E00, 0x00},
+    {"F5", 0x3F00, 0x00},     {"F6", 0x4000, 0x00},     {"F7", 0x4100, 0x00},
+    {"F8", 0x4200, 0x00},     {"F9", 0x4300, 0x00},     {"F10", 0x4400, 0x00},
+    {"S-F1", 0x5400, 0x02},   {"S-F10", 0x5D00, 0x02},  {"C-F1", 0x5E00, 0x04},
+    {"C-F5", 0x6200, 0x04},   {"M-F1", 0x6800, 0x08},   {"M-F4", 0x6B00, 0x08},
+    {"KP+", 0x4E2B, 0x00},    {"KP-", 0x4A2D, 0x00},
+};
+
+TEST(TerminalUnderTmux, KeysArriveAsBiosKeyWords) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(probe());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("READY"));
+  int n = 0;
+  for (const auto& k : kSent) {
+    SCOPED_TRACE(k.tmuxName);
+    ASSERT_TRUE(t.sendKeys({k.tmuxName}));
+    char want[40];
+    std::snprintf(want, sizeof want, "K%d %04X %02X", ++n, k.word, k.shift);
+    EXPECT_TRUE(t.waitFor(want, 5000)) << t.capture();
+  }
+  // Text beyond ASCII arrives as its code page 437 character.
+  ASSERT_TRUE(t.sendText("é"));
+  char want[40];
+  std::snprintf(want, sizeof want, "K%d 0082 00", ++n);
+  EXPECT_TRUE(t.waitFor(want, 5000)) << t.capture();
+  // The program is still running: none of the Ctrl keys stopped or interrupted it.
+  EXPECT_EQ(t.format("#{pane_dead}"), "0");
+}
+
+TEST(TerminalUnderTmux, MouseReportsArriveAsMouseEvents) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(probe());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("READY"));
+  // Press at column 11 row 6 of the report (10,5 counted from 0), drag, release, then two
+  // quick clicks elsewhere: the second press is a double click.
+  ASSERT_TRUE(t.sendBytes("\x1b[<0;11;6M\x1b[<32;13;6M\x1b[<0;13;6m"));
+  EXPECT_TRUE(t.waitFor("M1 DOWN 10 5 1 0")) << t.capture();
+  EXPECT_TRUE(t.waitFor("M2 MOVE 12 5 1 0")) << t.capture();
+  EXPECT_TRUE(t.waitFor("M3 UP 12 5 0 0")) << t.capture();
+  ASSERT_TRUE(t.sendBytes("\x1b[<2;41;13M\x1b[<2;41;13m"));
+  EXPECT_TRUE(t.waitFor("M4 DOWN 40 12 2 0")) << t.capture();
+  EXPECT_TRUE(t.waitFor("M5 UP 40 12 0 0")) << t.capture();
+  ASSERT_TRUE(t.sendBytes("\x1b[<0;3;20M\x1b[<0;3;20m\x1b[<0;3;20M\x1b[<0;3;20m"));
+  EXPECT_TRUE(t.waitFor("M6 DOWN 2 19 1 0")) << t.capture();
+  EXPECT_TRUE(t.waitFor("M8 DOWN 2 19 1 1")) << t.capture();
+}
+
+TEST(TerminalUnderTmux, RuntimeErrorRestoresTheTerminalFirst) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(probe());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("READY"));
+  ASSERT_TRUE(t.sendKeys({"M-F9"}));
+  ASSERT_TRUE(t.waitForExit()) << t.capture();
+  EXPECT_EQ(t.exitStatus(), 101);
+  EXPECT_FALSE(t.alternateScreen());
+  EXPECT_EQ(t.format("#{mouse_any_flag}"), "0");
+  EXPECT_NE(everything(t).find("Runtime error 101: Disk write error"), std::string::npos)
+      << t.capture(false, true);
+}
+
+TEST(TerminalUnderTmux, NormalExitRestoresTheTerminal) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(probe());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("READY"));
+  ASSERT_TRUE(t.sendKeys({"M-F10"}));
+  ASSERT_TRUE(t.waitForExit()) << t.capture();
+  EXPECT_EQ(t.exitStatus(), 0);
+  EXPECT_FALSE(t.alternateScreen());
+  EXPECT_EQ(t.format("#{mouse_any_flag}"), "0");
+}
+
+TEST(TerminalUnderTmux, SignalsRestoreTheTerminalAndTakeTheirCourse) {
+  TMUX_SKIP_IF_MISSING();
+  struct Case {
+    int signal;
+    bool exactStatus;  // a fatal signal may end in a sanitizer's report instead
+  };
+  for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, true},
+                       Case{SIGSEGV, false}}) {
+    SCOPED_TRACE(c.signal);
+    TmuxSession t(probe());
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitFor("READY"));
+    const int pid = t.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    ASSERT_TRUE(t.waitForExit()) << t.capture();
+    const auto status = t.exitStatus();
+    ASSERT_TRUE(status.has_value());
+    if (c.exactStatus) {
+      EXPECT_EQ(*status, 128 + c.signal);
+    }
+    EXPECT_NE(*status, 0);
+    EXPECT_FALSE(t.alternateScreen());
+    EXPECT_EQ(t.format("#{mouse_any_flag}"), "0");
+  }
+}
+
+TEST(TerminalUnderTmux, TooSmallATerminalIsRefusedPlainly) {
+  TMUX_SKIP_IF_MISSING();
+  for (const auto& size : {std::pair{79, 25}, std::pair{80, 24}}) {
+    TmuxSession t(probe(size.first, size.second));
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitForExit()) << t.capture();
+    EXPECT_EQ(t.exitStatus(), 1) << t.format("#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}");
+    EXPECT_FALSE(t.alternateScreen());
+    EXPECT_NE(everything(t).find("needs at least 80 columns and 25 lines"), std::string::npos)
+        << t.capture(false, true);
+  }
+}
+
+TEST(TerminalUnderTmux, ChildProgramGetsTheTerminalAndGivesItBack) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(probe());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("READY"));
+  ASSERT_TRUE(t.sendKeys({"M-F8"}));
+  ASSERT_TRUE(t.waitFor("CHILD-READY>")) << t.capture();
+  EXPECT_FALSE(t.alternateScreen());
+  // The child reads a line with echo: the terminal is back in its normal modes.
+  ASSERT_TRUE(t.sendText("hello"));
+  EXPECT_TRUE(t.waitFor("CHILD-READY> hello")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitFor("RESUMED 0")) << t.capture();
+  EXPECT_TRUE(t.alternateScreen());
+  EXPECT_TRUE(t.waitFor("READY"));
+  EXPECT_EQ(t.lines().at(0), "╔══╗ ┌─┐ ░▒▓█ ▲▼►◄ ☺ ≡ · ↑↓→←");
+  // Raw again: Ctrl-C is a key.
+  ASSERT_TRUE(t.sendKeys({"C-c"}));
+  EXPECT_TRUE(t.waitFor("K2 2E03 04")) << t.capture();
+}
+
+}  // namespace
