@@ -457,6 +457,7 @@ void TerminalBackend::resume() {
 }
 
 TerminalBackend& openTerminal() {
+  if (g.backend != nullptr) return *g.backend;  // the terminal is taken once
   auto t = std::make_unique<TerminalBackend>();
   TerminalBackend& ref = *t;
   setBackend(std::move(t));

@@ -187,6 +187,11 @@ bool TmuxSession::sendBytes(std::string_view bytes) {
   return tmux(args) == 0;
 }
 
+bool TmuxSession::resize(int width, int height) {
+  return tmux({"resize-window", "-t", target_, "-x", std::to_string(width), "-y",
+               std::to_string(height)}) == 0;
+}
+
 std::string TmuxSession::capture(bool withColours, bool withHistory) {
   std::vector<std::string> args = {"capture-pane", "-p", "-t", target_};
   if (withColours) args.push_back("-e");

@@ -58,6 +58,8 @@ class TmuxSession {
   bool sendText(std::string_view text);
   // Bytes straight into the pane's input, e.g. a mouse report.
   bool sendBytes(std::string_view bytes);
+  // Gives the terminal another size (the program gets SIGWINCH).
+  bool resize(int width, int height);
 
   // The pane's screen, one line per row (trailing blanks cut by tmux). withColours adds the
   // SGR escapes of the cells' colours; withHistory puts the lines scrolled off the top first

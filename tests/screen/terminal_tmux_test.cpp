@@ -215,6 +215,21 @@ TEST(TerminalUnderTmux, TooSmallATerminalIsRefusedPlainly) {
   }
 }
 
+TEST(TerminalUnderTmux, ShrinkingTheTerminalSaysSoAndGrowingItBackRedraws) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(probe());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("READY"));
+  ASSERT_TRUE(t.resize(70, 25));
+  EXPECT_TRUE(t.waitFor("The terminal must be at least 80 columns by 25 lines.")) << t.capture();
+  ASSERT_TRUE(t.resize(80, 25));
+  ASSERT_TRUE(t.waitFor("READY")) << t.capture();
+  EXPECT_EQ(t.lines().at(0), "╔══╗ ┌─┐ ░▒▓█ ▲▼►◄ ☺ ≡ · ↑↓→←");
+  EXPECT_EQ(t.lines().at(24), std::string(79, ' ') + "┘");
+  ASSERT_TRUE(t.sendKeys({"a"}));
+  EXPECT_TRUE(t.waitFor("K1 1E61 00")) << t.capture();
+}
+
 TEST(TerminalUnderTmux, ChildProgramGetsTheTerminalAndGivesItBack) {
   TMUX_SKIP_IF_MISSING();
   TmuxSession t(probe());
