@@ -4,6 +4,9 @@
 
 #include "promcore/eprom_device.h"
 #include "promcore/globals.h"
+#include "promcore/image_decode.h"
+#include "promcore/image_verify.h"
+#include "promcore/program_eprom.h"
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
 #include "promcore/select_menu.h"
@@ -46,6 +49,17 @@ void PrintChannelsItem() {
 
 void ProgramEpromItem() {
   if (!ImageVerified) ReadStep(false, false, false);
+  if (ValidateChannels(WorkingList)) return;  // its warning has been shown
+  if (!(ReadOk && ImageVerified)) return;
+  ProgramEprom(ProgramFailed);
+  ClearScreen();
+  if (ProgramFailed) return;
+  WriteAt("Programming Completed Successfully !", 10, 11, true);
+  WriteAt("      Hit RETURN to continue..      ", 10, 12, true);
+  ReadLine();
+  SkipBanner = true;
+  SkipRadioChoice = true;
+  ResetProgram();
 }
 
 }  // namespace
@@ -108,10 +122,9 @@ void MainMenu(std::uint16_t& Choice) {
 }
 
 void VerifyAndDecodeEprom(bool ShowInfo, bool ShowVerified, bool& ChainLayout) {
-  (void)ShowInfo;
-  (void)ShowVerified;
-  ChainLayout = true;
-  ImageVerified = false;
+  VerifyEpromImage(ProgramFailed, ShowVerified);
+  DecodeEpromImage(ShowInfo, false, ChainLayout);
+  ImageVerified = !ProgramFailed;
 }
 
 void NewFileRadio() {
