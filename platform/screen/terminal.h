@@ -26,6 +26,8 @@ class TerminalBackend final : public Backend {
 
   void update(const ScreenBuffer& s) override;
   bool poll(InputEvent& ev, int waitMs) override;
+  // A terminal reports no Shift, Ctrl or Alt key on its own: the flags of the key or mouse
+  // event that the last poll delivered (none after a poll that delivered nothing).
   std::uint8_t shiftState() override { return shift_; }
   void beep() override;
   void suspend() override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,83 @@ TEST(InputDecoder, ResetForgetsHeldButtonsAndThePendingEsc) {
   ASSERT_EQ(out.size(), 1u);  // the release of a press before the reset is not reported
   EXPECT_EQ(out[0].kind, K::MouseDown);
   EXPECT_FALSE(out[0].doubleClick);
+}
+
+}  // namespace
+
+namespace {
+
+// The named key words against what the keyboard gives for each letter, digit and F-key.
+TEST(InputDecoder, NamedKeyWordsMatchTheKeysThatMakeThem) {
+  const std::uint16_t ctrl[26] = {
+      scr::kbCtrlA, scr::kbCtrlB, scr::kbCtrlC, scr::kbCtrlD, scr::kbCtrlE, scr::kbCtrlF,
+      scr::kbCtrlG, scr::kbCtrlH, scr::kbCtrlI, scr::kbCtrlJ, scr::kbCtrlK, scr::kbCtrlL,
+      scr::kbCtrlM, scr::kbCtrlN, scr::kbCtrlO, scr::kbCtrlP, scr::kbCtrlQ, scr::kbCtrlR,
+      scr::kbCtrlS, scr::kbCtrlT, scr::kbCtrlU, scr::kbCtrlV, scr::kbCtrlW, scr::kbCtrlX,
+      scr::kbCtrlY, scr::kbCtrlZ};
+  const std::uint16_t alt[26] = {
+      scr::kbAltA, scr::kbAltB, scr::kbAltC, scr::kbAltD, scr::kbAltE, scr::kbAltF, scr::kbAltG,
+      scr::kbAltH, scr::kbAltI, scr::kbAltJ, scr::kbAltK, scr::kbAltL, scr::kbAltM, scr::kbAltN,
+      scr::kbAltO, scr::kbAltP, scr::kbAltQ, scr::kbAltR, scr::kbAltS, scr::kbAltT, scr::kbAltU,
+      scr::kbAltV, scr::kbAltW, scr::kbAltX, scr::kbAltY, scr::kbAltZ};
+  // Control codes that also are Backspace, Tab, Ctrl-Enter and Enter keep those meanings.
+  const std::set<int> keysOfTheirOwn = {'h', 'i', 'j', 'm'};
+  for (int i = 0; i < 26; ++i) {
+    const char letter = static_cast<char>('a' + i);
+    SCOPED_TRACE(letter);
+    const auto plain = decodeAll(std::string(1, letter));
+    ASSERT_EQ(plain.size(), 1u);
+    // Ctrl and Alt words carry the letter key's scan code.
+    EXPECT_EQ(ctrl[i] >> 8, plain[0].key >> 8);
+    EXPECT_EQ(ctrl[i] & 0xFF, i + 1);
+    EXPECT_EQ(alt[i], plain[0].key & 0xFF00);
+    const auto withAlt = decodeAll(std::string("\x1b") + letter);
+    ASSERT_EQ(withAlt.size(), 1u);
+    EXPECT_EQ(withAlt[0].key, alt[i]);
+    if (!keysOfTheirOwn.count(letter)) {
+      const auto withCtrl = decodeAll(std::string(1, static_cast<char>(i + 1)));
+      ASSERT_EQ(withCtrl.size(), 1u);
+      EXPECT_EQ(withCtrl[0].key, ctrl[i]);
+    }
+  }
+  const std::uint16_t altDigits[10] = {scr::kbAlt0, scr::kbAlt1, scr::kbAlt2, scr::kbAlt3,
+                                       scr::kbAlt4, scr::kbAlt5, scr::kbAlt6, scr::kbAlt7,
+                                       scr::kbAlt8, scr::kbAlt9};
+  for (int d = 0; d < 10; ++d) {
+    const auto ev = decodeAll(std::string("\x1b") + static_cast<char>('0' + d));
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].key, altDigits[d]) << d;
+  }
+  const std::uint16_t plainF[10] = {scr::kbF1, scr::kbF2, scr::kbF3, scr::kbF4, scr::kbF5,
+                                    scr::kbF6, scr::kbF7, scr::kbF8, scr::kbF9, scr::kbF10};
+  const std::uint16_t shiftF[10] = {scr::kbShiftF1, scr::kbShiftF2, scr::kbShiftF3,
+                                    scr::kbShiftF4, scr::kbShiftF5, scr::kbShiftF6,
+                                    scr::kbShiftF7, scr::kbShiftF8, scr::kbShiftF9,
+                                    scr::kbShiftF10};
+  const std::uint16_t ctrlF[10] = {scr::kbCtrlF1, scr::kbCtrlF2, scr::kbCtrlF3, scr::kbCtrlF4,
+                                   scr::kbCtrlF5, scr::kbCtrlF6, scr::kbCtrlF7, scr::kbCtrlF8,
+                                   scr::kbCtrlF9, scr::kbCtrlF10};
+  const std::uint16_t altF[10] = {scr::kbAltF1, scr::kbAltF2, scr::kbAltF3, scr::kbAltF4,
+                                  scr::kbAltF5, scr::kbAltF6, scr::kbAltF7, scr::kbAltF8,
+                                  scr::kbAltF9, scr::kbAltF10};
+  // xterm's numbers of F1..F10 in the "CSI n ~" form.
+  const int vtNumber[10] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
+  for (int f = 0; f < 10; ++f) {
+    SCOPED_TRACE(f + 1);
+    const std::string n = std::to_string(vtNumber[f]);
+    const struct {
+      const char* mod;
+      std::uint16_t want;
+      int scanBase;
+    } forms[] = {{"", plainF[f], 0x3B}, {";2", shiftF[f], 0x54}, {";5", ctrlF[f], 0x5E},
+                 {";3", altF[f], 0x68}};
+    for (const auto& form : forms) {
+      const auto ev = decodeAll("\x1b[" + n + form.mod + "~");
+      ASSERT_EQ(ev.size(), 1u);
+      EXPECT_EQ(ev[0].key, form.want);
+      EXPECT_EQ(form.want, (form.scanBase + f) << 8);
+    }
+  }
 }
 
 }  // namespace
