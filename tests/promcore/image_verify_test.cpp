@@ -192,6 +192,16 @@ TEST_F(VerifyTest, BrokenImagesFailAtTheirStep) {
   }
 }
 
+TEST_F(VerifyTest, ReadyMadeBrokenImagesFailAtTheirStep) {
+  for (int step = 1; step <= 4; ++step) {
+    SCOPED_TRACE(step);
+    Load(golden::Broken4633(step));
+    ClearScreen();
+    AnyKey();
+    EXPECT_EQ(Run(), step);
+  }
+}
+
 TEST_F(VerifyTest, ImageOfAnotherModelIsNamed) {
   const struct {
     golden::Model image;

@@ -606,6 +606,20 @@ Golden GoldenNearlyFull(Model m, std::uint16_t free) {
   return out;
 }
 
+Image Broken4633(int step) {
+  Golden g = Golden4633();
+  Image& img = g.image;
+  switch (step) {
+    case 1: img[45] = 3; break;
+    case 2: img[30000] = 0xFE; return img;
+    case 3: img[48] ^= 0x01; break;
+    case 4: img[g.responseAt] = 8; break;
+    default: throw std::logic_error("verification has steps 1 to 4");
+  }
+  SealAt(img, g.fillerAt, ModelId(g.model));
+  return img;
+}
+
 PreIssue GoldenPreIssue(std::uint16_t base, int channelCount, const PreIssueTexts& texts,
                         std::uint8_t itemLen) {
   PreIssue p;

@@ -188,6 +188,11 @@ Golden GoldenNoGeneral();
 // A golden image whose free space behind the chain is exactly `free` bytes.
 Golden GoldenNearlyFull(Model m, std::uint16_t free);
 
+// The 4633 golden image broken so that verification fails at `step` (1 to 4): header kind 3,
+// a word sum one off, a generation block whose sum word is wrong, a record of type 8. Every
+// other check still passes.
+Image Broken4633(int step);
+
 // Pre-Issue 3.0 images. base is 0 or 4000h.
 struct PreIssueChannel {
   std::uint8_t number = 1;

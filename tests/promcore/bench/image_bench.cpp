@@ -1,0 +1,134 @@
+// Verify, decode and PROGRAM EPROM on a 4633 image holding 501 channels.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/crt/crt.h"
+#include "platform/dos/clock.h"
+#include "platform/screen/headless.h"
+#include "promcore/eprom_image.h"
+#include "promcore/globals.h"
+#include "promcore/image_decode.h"
+#include "promcore/image_verify.h"
+#include "promcore/program_eprom.h"
+#include "promcore/radio_types.h"
+#include "promcore/screen_routines.h"
+#include "promcore/startup.h"
+#include "tests/promcore/golden/golden_image.h"
+
+namespace {
+
+using namespace promcore;
+
+const golden::Golden& Image501() {
+  static const golden::Golden g = golden::GoldenManyChannels(golden::k4633, 501);
+  return g;
+}
+
+struct Setup {
+  dos::ScopedVirtualClock clock;
+  Setup() {
+    scr::setBackend(std::make_unique<scr::HeadlessBackend>());
+    crt::init();
+    InitScreen();
+    ImageBuffer = AllocImageBuffer();
+    MemorySentinel = '*';
+    RadioType = golden::k4633;
+    SetRadioLimits();
+  }
+};
+
+void Fresh() {
+  const auto& g = Image501();
+  std::copy(g.image.begin(), g.image.end(), ImageBuffer);
+  DisposeChannelList(WorkingList);
+  DisposeChannelList(EpromCopyList);
+  NewChannelList(WorkingList);
+  NewChannelList(EpromCopyList);
+  ResetEpromState();
+  SetDefaultConfig();
+  ClearChangeFlags();
+}
+
+void Verify() {
+  bool failed = false;
+  VerifyEpromImage(failed, false);
+  if (failed) std::abort();
+}
+
+void Decode() {
+  bool chain = true;
+  DecodeEpromImage(false, false, chain);
+}
+
+void ChangeAll() {
+  for (auto* p = WorkingList->Next; p != nullptr; p = p->Next)
+    p->Record.RxHundredths = static_cast<std::uint8_t>((p->Record.RxHundredths + 1) % 100);
+}
+
+void Program() {
+  bool failed = false;
+  ProgramEprom(failed);
+  if (failed) std::abort();
+}
+
+void BM_Verify(benchmark::State& state) {
+  Setup s;
+  Fresh();
+  for (auto _ : state) Verify();
+}
+BENCHMARK(BM_Verify)->Unit(benchmark::kMicrosecond);
+
+void BM_Decode(benchmark::State& state) {
+  Setup s;
+  Fresh();
+  Verify();
+  for (auto _ : state) Decode();  // the second and later runs merge into full lists
+}
+BENCHMARK(BM_Decode)->Unit(benchmark::kMicrosecond);
+
+void BM_ProgramUnchanged(benchmark::State& state) {
+  Setup s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fresh();
+    Verify();
+    Decode();
+    state.ResumeTiming();
+    Program();
+  }
+}
+BENCHMARK(BM_ProgramUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_ProgramAll501Changed(benchmark::State& state) {
+  Setup s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fresh();
+    Verify();
+    Decode();
+    ChangeAll();
+    state.ResumeTiming();
+    Program();
+  }
+}
+BENCHMARK(BM_ProgramAll501Changed)->Unit(benchmark::kMicrosecond);
+
+void BM_VerifyDecodeProgram(benchmark::State& state) {
+  Setup s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fresh();
+    state.ResumeTiming();
+    Verify();
+    Decode();
+    ChangeAll();
+    Program();
+  }
+}
+BENCHMARK(BM_VerifyDecodeProgram)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
