@@ -348,9 +348,13 @@ TEST(InputDecoder, DoubleClickIsTwoPressesOnOneCellWithinTheTime) {
     InputDecoder d;
     for (const auto& p : c.presses) {
       std::vector<InputEvent> out;
-      const std::string pos = ";" + std::to_string(p.col) + ";3";
-      d.feed("\x1b[<" + std::to_string(p.button) + pos + "M", 5000 + p.ms, out);
-      d.feed("\x1b[<" + std::to_string(p.button) + pos + "m", 5000 + p.ms + 10, out);
+      std::string report = "\x1b[<";
+      report += std::to_string(p.button);
+      report += ';';
+      report += std::to_string(p.col);
+      report += ";3";
+      d.feed(report + "M", 5000 + p.ms, out);
+      d.feed(report + "m", 5000 + p.ms + 10, out);
       ASSERT_EQ(out.size(), 2u);
       EXPECT_EQ(out[0].kind, K::MouseDown);
       EXPECT_EQ(out[0].doubleClick, p.dbl) << "press at " << p.ms;
