@@ -105,8 +105,9 @@ void getFrequencyField(std::int16_t slot, std::int16_t list, ChannelFrequency& f
 
 // Copies at most three characters of a standard text into a slot's option field.
 void applyText(char (&field)[4], const char* standard) {
-  std::strncpy(field, standard, 3);
-  field[3] = '\0';
+  const std::size_t len = strnlen(standard, 3);
+  std::memcpy(field, standard, len);
+  std::memset(field + len, 0, 4 - len);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -418,8 +419,9 @@ TEST_F(ConfigFileTest, IdlePassesDuringTheFailureBoxOpenNoFurtherBox) {
 }
 
 TEST_F(ConfigFileTest, ChannelStoreTakesTheStandardSettingsFromTheConfiguration) {
-  ConfigFile cfg("C:\\TOOLS\\KM");
-  configFile = &cfg;
+  auto owned = std::make_unique<ConfigFile>("C:\\TOOLS\\KM");
+  ConfigFile& cfg = *owned;
+  configFile = owned.get();
   struct Case { const char* sb; const char* em; const char* sc; int sbIndex, emIndex, scIndex; };
   const Case cases[] = {
       {"U", "", "", 0, 1, 1},
@@ -446,6 +448,7 @@ TEST_F(ConfigFileTest, ChannelStoreTakesTheStandardSettingsFromTheConfiguration)
     EXPECT_EQ(st.emergencyIndex, c.emIndex);
     EXPECT_EQ(st.selcallIndex, c.scIndex);
   }
+  configFile = nullptr;
 }
 
 }  // namespace
