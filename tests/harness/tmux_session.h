@@ -2,7 +2,7 @@
 // own server socket, with keys sent in and the screen captured as text.
 //
 //   TMUX_SKIP_IF_MISSING();
-//   harness::TmuxSession t({.command = {harness::buildPath("app/km")}});
+//   harness::TmuxSession t(harness::TmuxSession::command({harness::buildPath("app/km")}));
 //   ASSERT_TRUE(t.waitFor("File"));
 //   t.sendKeys({"M-x"});
 //   ASSERT_TRUE(t.waitForExit());
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,13 @@ class TmuxSession {
     int width = 80;
     int height = 25;
   };
+
+  // Options that run the given argument vector, everything else as by default.
+  static Options command(std::vector<std::string> argv) {
+    Options o;
+    o.command = std::move(argv);
+    return o;
+  }
 
   // Whether tmux can be run here.
   static bool available();

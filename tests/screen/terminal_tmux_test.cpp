@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -249,6 +250,31 @@ TEST(TerminalUnderTmux, ChildProgramGetsTheTerminalAndGivesItBack) {
   // Raw again: Ctrl-C is a key.
   ASSERT_TRUE(t.sendKeys({"C-c"}));
   EXPECT_TRUE(t.waitFor("K2 2E03 04")) << t.capture();
+}
+
+TEST(TmuxHarness, PassesEnvironmentAndWorkingDirectoryAndReportsTheExitCode) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession::Options o;
+  o.command = {"/bin/sh", "-c", "echo \"dir=$(pwd) foo=$FOO term=$TERM\"; exit 7"};
+  o.env = {{"FOO", "it's here"}};
+  o.workDir = "/tmp";
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitForExit());
+  EXPECT_EQ(t.exitStatus(), 7);
+  const std::string all = everything(t);
+  EXPECT_NE(all.find("dir=/tmp foo=it's here term=tmux-256color"), std::string::npos) << all;
+}
+
+TEST(TmuxHarness, WaitForGivesUpWhenTheProgramEndedWithoutTheText) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(TmuxSession::command({"/bin/sh", "-c", "echo something else"}));
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitForExit());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(t.waitFor("never shown", 20000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(t.exitStatus(), 0);
 }
 
 }  // namespace
