@@ -19,7 +19,7 @@ std::string EpromIdText;
 
 namespace {
 
-// Copies the item's bytes (at most max of them) out of the image.
+// Copies the size bytes of an item out of the image (bytes past its end read FFh).
 std::vector<std::uint8_t> ReadItem(std::uint32_t address, std::uint8_t size) {
   std::vector<std::uint8_t> item(size);
   for (std::uint8_t i = 0; i < size; ++i) item[i] = ImageByte(address + i);

@@ -56,7 +56,7 @@ void NoteRecord(RecordDescriptor& descriptor, std::uint16_t address, const Recor
 // The error screen for the failed step.
 void ShowVerifyError(int step);
 // Runs the four steps with their screens. Returns the step that failed (0 when the image
-// verified); Failed tells the same. With Failed set on entry nothing is checked.
+// verified); Failed tells the same. With Failed set on entry nothing is checked (result -1).
 int VerifyEpromImage(bool& Failed, bool ShowOkBox);
 
 }  // namespace promcore

@@ -225,12 +225,12 @@ class Encoder {
   }
 
   void WriteSettings(EpromRecordType type, std::uint8_t count, const std::uint8_t* item,
-                     std::uint8_t length, std::uint8_t itemSize) {
+                     std::uint8_t length, std::uint8_t itemSize, bool check = false) {
     RecordDescriptor& d = Desc(st_, type);
     d.count = count;
     if (!Resolve(d, itemSize)) return;
     WriteRecordHeader(d);
-    Append(item, length);
+    Append(item, length, check);
   }
 
   void WriteGeneralRecord() {
@@ -273,7 +273,7 @@ class Encoder {
   }
 
   void WriteSelnacRecord(const GlobalConfigReplay::Result& r6, std::uint8_t L) {
-    WriteSettings(kSelnacRecord, static_cast<std::uint8_t>(L / 2), r6.item.data(), L, 2);
+    WriteSettings(kSelnacRecord, static_cast<std::uint8_t>(L / 2), r6.item.data(), L, 2, true);
   }
 
   void WriteSelcallResponseRecord(std::uint8_t L) {
