@@ -17,7 +17,8 @@ const TFileListOwner* listOwner(const TView* v) {
 }
 
 std::string entryName(const TSearchRec& rec) {
-  return std::string(rec.name, strnlen(rec.name, sizeof rec.name));
+  // The field holds 12 characters and a terminator; one without the terminator is cut there.
+  return std::string(rec.name, strnlen(rec.name, sizeof rec.name - 1));
 }
 
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

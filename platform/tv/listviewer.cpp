@@ -289,11 +289,12 @@ int TSortedListBox::findPrefix(const std::string& text) {
 }
 
 void TSortedListBox::handleEvent(TEvent& event) {
+  // A search goes on only while the focus stays where the search put it.
+  if (event.what == evKeyDown && focused != searchFocus_) searchText_.clear();
   const int before = focused;
   TListBox::handleEvent(event);
-  if (focused != before || focused != searchFocus_) {
-    // The focus moved by other means: a new search begins.
-    searchText_.clear();
+  if (event.what == evNothing && focused != before) {
+    searchText_.clear();  // a cursor key or the mouse moved the focus
     searchFocus_ = -1;
   }
   if (event.what != evKeyDown) return;

@@ -70,7 +70,8 @@ class TListBox : public TListViewer {
   // Items are terminated texts.
   void getText(char* dest, int item, int maxLen) override;
   // Shows another collection; the previous one is destroyed (TCollection::destroy). The focus
-  // goes to the first item.
+  // goes to the first item. The list box does not destroy its last collection when it goes
+  // itself: whoever gave it one destroys it (or calls newList(nullptr) first).
   virtual void newList(TCollection* aList);
   TCollection* list() const { return items; }
 
