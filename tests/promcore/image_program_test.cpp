@@ -159,7 +159,7 @@ class ProgramTest : public ImageFixture {
 };
 
 TEST_F(ProgramTest, NoChangeAppendsAStampAndAnEndRecord) {
-  for (auto m : {golden::k4630, golden::k4633}) {
+  for (auto m : {golden::k4630, golden::k4630S, golden::k4630B, golden::k4633, golden::k4633S}) {
     SCOPED_TRACE(m);
     SetUp();
     const Golden g = golden::GoldenFor(m);
@@ -177,6 +177,28 @@ TEST_F(ProgramTest, NoChangeAppendsAStampAndAnEndRecord) {
     EXPECT_EQ(LastRecordHeader, e.last);
     EXPECT_EQ(Descriptor(kHistoryRecord).count, 0xF8);
     ExpectRoundTrip();
+  }
+}
+
+TEST_F(ProgramTest, ChangedChannelOnEveryModelUsesItsLayout) {
+  for (auto m : {golden::k4630, golden::k4630S, golden::k4630B, golden::k4633, golden::k4633S}) {
+    SCOPED_TRACE(m);
+    SetUp();
+    const Golden g = golden::GoldenFor(m);
+    ReadIn(g);
+    Find(WorkingList, 1)->Record.RxKHz = 2187;
+    ASSERT_TRUE(Program()) << ScreenDump();
+    golden::Channel one = golden::GoldenFactoryChannels(m)[0];
+    one.rxKHz = 2187;
+    one.optB = golden::OptionB(true, false, true, true);
+    Expected e = Start(g);
+    e.Channels(m, {one});
+    const std::size_t filler = e.Stamp(g.historyAt);
+    e.End();
+    golden::SealAt(e.img, static_cast<std::uint16_t>(filler), golden::ModelId(m));
+    EXPECT_EQ(Diff(Current(), e.img), "");
+    ExpectEpromRules(m);
+    ExpectRoundTrip(m == golden::k4630);
   }
 }
 
