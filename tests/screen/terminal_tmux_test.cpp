@@ -57,26 +57,41 @@ std::string everything(TmuxSession& t) {
 
 TEST(TerminalUnderTmux, GlyphsAndColoursReachTheTerminal) {
   TMUX_SKIP_IF_MISSING();
-  TmuxSession t(probe());
-  ASSERT_TRUE(t.ok()) << t.error();
-  ASSERT_TRUE(t.waitFor("READY")) << t.capture();
-  EXPECT_EQ(t.format("#{pane_width}x#{pane_height}"), "80x25");
-  EXPECT_TRUE(t.alternateScreen());
-  const auto rows = t.lines();
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_EQ(rows[0], "╔══╗ ┌─┐ ░▒▓█ ▲▼►◄ ☺ ≡ · ↑↓→←");
-  EXPECT_EQ(rows[1].substr(0, 12), "YELLOWONBLUE");
-  EXPECT_NE(rows[1].find("▄▀█"), std::string::npos);
-  EXPECT_EQ(rows[24], std::string(79, ' ') + "┘");
+  struct Case {
+    const char* term;
+    std::set<std::string> yellowOnBlue, blackOnBrightRed, whiteOnBlack;
+  };
+  const Case cases[] = {
+      // 16 colours: bright colours as such; attribute bit 7 is a bright background.
+      {"tmux-256color", {"93", "44"}, {"30", "101"}, {"97"}},
+      // 8 colours: bright foreground through bold, the background without its bright half.
+      {"xterm", {"1", "33", "44"}, {"30", "41"}, {"1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    auto options = probe();
+    options.term = c.term;
+    TmuxSession t(options);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitFor("READY")) << t.capture();
+    EXPECT_EQ(t.format("#{pane_width}x#{pane_height}"), "80x25");
+    EXPECT_TRUE(t.alternateScreen());
+    const auto rows = t.lines();
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_EQ(rows[0], "╔══╗ ┌─┐ ░▒▓█ ▲▼►◄ ☺ ≡ · ↑↓→←");
+    EXPECT_EQ(rows[1].substr(0, 12), "YELLOWONBLUE");
+    EXPECT_NE(rows[1].find("▄▀█"), std::string::npos);
+    EXPECT_EQ(rows[24], std::string(79, ' ') + "┘");
 
-  const std::string coloured = t.capture(true);
-  const auto yellowOnBlue = sgrBefore(coloured, "YELLOWONBLUE");
-  EXPECT_TRUE(yellowOnBlue.count("93")) << "bright yellow foreground";
-  EXPECT_TRUE(yellowOnBlue.count("44")) << "blue background";
-  const auto brightBackground = sgrBefore(coloured, "BLACKONBRIGHTRED");
-  EXPECT_TRUE(brightBackground.count("30"));
-  EXPECT_TRUE(brightBackground.count("101")) << "attribute bit 7 is a bright background";
-  EXPECT_TRUE(sgrBefore(coloured, "WHITEONBLACK").count("97"));
+    const std::string coloured = t.capture(true);
+    const auto has = [&](const std::string& text, const std::set<std::string>& want) {
+      const auto got = sgrBefore(coloured, text);
+      for (const auto& p : want) EXPECT_TRUE(got.count(p)) << text << " lacks SGR " << p;
+    };
+    has("YELLOWONBLUE", c.yellowOnBlue);
+    has("BLACKONBRIGHTRED", c.blackOnBrightRed);
+    has("WHITEONBLACK", c.whiteOnBlack);
+  }
 }
 
 struct SentKey {
