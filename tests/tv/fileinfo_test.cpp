@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "platform/dos/drives.h"
 #include "platform/screen/keys.h"
 #include "platform/tv/button.h"
+#include "platform/tv/listviewer.h"
 #include "tests/tv/controls_fixture.h"
 
 namespace {
@@ -104,6 +107,68 @@ TEST_F(FileInfoTest, EntryNameIsBoundedByItsField) {
   std::memset(full.name, 'X', sizeof full.name);  // no terminator in the field
   focusEntry(full);
   EXPECT_EQ(std::string(name->data), std::string(12, 'X'));
+}
+
+// A file list: entries that begin with a search record, sorted by name, searched by a record
+// with the upper-cased text, announcing each newly focused entry to its owner.
+struct Listed : TSearchRec {
+  char comment[40] = {};
+};
+
+class ListedCollection : public TSortedCollection {
+ public:
+  ListedCollection() : TSortedCollection(5, 5) {}
+  int compare(const void* a, const void* b) const override {
+    return std::strcmp(static_cast<const Listed*>(a)->name, static_cast<const Listed*>(b)->name);
+  }
+  void freeItem(void* item) override { delete static_cast<Listed*>(item); }
+};
+
+class FileList : public TSortedListBox {
+ public:
+  using TSortedListBox::TSortedListBox;
+  ~FileList() override { TCollection::destroy(items); }
+  void focusItem(int item) override {
+    TSortedListBox::focusItem(item);
+    message(owner, evBroadcast, cmFileFocused, list()->at(item));
+  }
+  void getText(char* dest, int item, int maxLen) override {
+    const auto* e = static_cast<const Listed*>(list()->at(item));
+    std::snprintf(dest, std::size_t(maxLen) + 1, "%s%-15s%s", e->attr & 1 ? "*" : " ", e->name, e->comment);
+  }
+  const void* getKey(const char* s) override {
+    key_ = Listed{};
+    for (std::size_t i = 0; s[i] != '\0' && i < 12; ++i) {
+      key_.name[i] = char(std::toupper(static_cast<unsigned char>(s[i])));
+    }
+    return &key_;
+  }
+
+ private:
+  Listed key_;
+};
+
+TEST_F(FileInfoTest, TypingInTheListUpdatesTheNameLineAndThePane) {
+  auto* bar = new TScrollBar(TRect(58, 2, 59, 5));
+  auto* files = new FileList(TRect(35, 2, 58, 5), 1, bar);
+  dialog->insert(bar);
+  dialog->insert(files);
+  auto* entries = new ListedCollection;
+  for (const char* n : {"MARINE.KVM", "BASE.KVM", "BOAT.KVM"}) {
+    auto* e = new Listed;
+    static_cast<TSearchRec&>(*e) = entry(0x20, n, 100);
+    std::strcpy(e->comment, "comment");
+    entries->insert(e);
+  }
+  files->newList(entries);
+  EXPECT_STREQ(name->data, "BASE.KVM");
+  files->focus();
+  type(files, "bo");
+  EXPECT_STREQ(name->data, "BOAT.KVM");
+  EXPECT_NE(text(3, 7, 52).find("BOAT.KVM"), std::string::npos);
+  press(files, scr::kbDown);
+  EXPECT_STREQ(name->data, "MARINE.KVM");
+  EXPECT_EQ(bar->value, 2);
 }
 
 }  // namespace
