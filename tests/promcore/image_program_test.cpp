@@ -614,6 +614,7 @@ TEST(ImagePieces, UsedHistorySlotsAndTheFillerPlace) {
   for (const auto& [mask, used] : masks) EXPECT_EQ(UsedHistorySlots(mask), used) << int(mask);
 
   static std::uint8_t buffer[kImageBufferSize];
+  std::uint8_t* const saved = ImageBuffer;
   ImageBuffer = buffer;
   std::fill(buffer, buffer + kImageBufferSize, 0xFF);
   RecordDescriptor h;
@@ -628,7 +629,38 @@ TEST(ImagePieces, UsedHistorySlotsAndTheFillerPlace) {
   WriteFiller(h, 0xABCD);
   EXPECT_EQ(buffer[120], 0xAB);
   EXPECT_EQ(buffer[121], 0xCD);
-  ImageBuffer = nullptr;
+  ImageBuffer = saved;
+}
+
+TEST(ImagePieces, WriteImageBytesKeepsToTheImageAndNotesOverwrites) {
+  static std::uint8_t buffer[kImageBufferSize];
+  std::uint8_t* const saved = ImageBuffer;
+  ImageBuffer = buffer;
+  std::fill(buffer, buffer + kImageBufferSize, 0xFF);
+  buffer[32767] = 0x00;
+  const std::uint8_t bytes[4] = {1, 2, 3, 4};
+  WriteImageBytes(100, bytes, 2, true);
+  EXPECT_FALSE(OverwriteFlag);
+  WriteImageBytes(101, bytes, 1, true);  // over a programmed byte
+  EXPECT_TRUE(OverwriteFlag);
+  WriteImageBytes(101, bytes, 2, true);  // the flag tells about the last byte only
+  EXPECT_FALSE(OverwriteFlag);
+  OverwriteFlag = true;
+  WriteImageBytes(200, bytes, 1, false);
+  EXPECT_FALSE(OverwriteFlag);
+  WriteImageBytes(32766, bytes, 4, false);  // the bytes past the image are not written
+  EXPECT_EQ(buffer[32766], 1);
+  EXPECT_EQ(buffer[32767], 2);
+  EXPECT_EQ(buffer[32768], 0xFF);
+  EXPECT_EQ(buffer[32769], 0xFF);
+  EXPECT_EQ(ImageByte(32767), 2);
+  buffer[32768] = 0x12;
+  EXPECT_EQ(ImageByte(32768), 0xFF);  // the second half of the buffer is not image
+  EXPECT_EQ(ImageWord(32767), 0x02FF);
+  EXPECT_TRUE(InImage(32762, 6));
+  EXPECT_FALSE(InImage(32763, 6));
+  EXPECT_FALSE(InImage(0xFFFFFFFFu, 2));
+  ImageBuffer = saved;
 }
 
 TEST(ImagePieces, ChannelItemsOfBothLayoutsNeverCarryTheBcdBit) {
