@@ -1,7 +1,6 @@
 #include "platform/screen/terminal.h"
 
 #include <curses.h>
-#include <term.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -264,10 +263,7 @@ void takeModes() {
 void buildResetBytes() {
   g.resetLength = 0;
   appendReset(kMouseOff);
-  appendReset(exit_attribute_mode);
-  appendReset(cursor_normal);
-  appendReset(keypad_local);
-  appendReset(exit_ca_mode);
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendReset(tigetstr(cap));
 }
 
 }  // namespace
