@@ -583,9 +583,9 @@ TEST_F(ProgramTest, ImageWithNoByteForANeededItemSizeIsRefused) {
   EXPECT_EQ(testdev::device().programs, 0);
 }
 
-// ---- Pieces -----------------------------------------------------------------------------
+// ---- Codecs -----------------------------------------------------------------------------
 
-TEST(ImagePieces, PackedTimeStamps) {
+TEST(ImageCodecs, PackedTimeStamps) {
   const struct {
     dos::DateTime t;
   } cases[] = {{{1990, 1, 1, 1, 0, 0, 0, 0}}, {{1991, 3, 5, 2, 9, 7, 45, 0}},
@@ -609,7 +609,7 @@ TEST(ImagePieces, PackedTimeStamps) {
   EXPECT_EQ(FormatHistoryEntry({1991, 3, 5, 2, 9, 7, 45, 0}), "05/03/1991   09:07:45");
 }
 
-TEST(ImagePieces, UsedHistorySlotsAndTheFillerPlace) {
+TEST(ImageCodecs, UsedHistorySlotsAndTheFillerPlace) {
   const std::pair<std::uint8_t, int> masks[] = {{0xFF, 0}, {0xFE, 1}, {0xFC, 2}, {0x80, 7}, {0x00, 8}};
   for (const auto& [mask, used] : masks) EXPECT_EQ(UsedHistorySlots(mask), used) << int(mask);
 
@@ -632,7 +632,7 @@ TEST(ImagePieces, UsedHistorySlotsAndTheFillerPlace) {
   ImageBuffer = saved;
 }
 
-TEST(ImagePieces, WriteImageBytesKeepsToTheImageAndNotesOverwrites) {
+TEST(ImageCodecs, WriteImageBytesKeepsToTheImageAndNotesOverwrites) {
   static std::uint8_t buffer[kImageBufferSize];
   std::uint8_t* const saved = ImageBuffer;
   ImageBuffer = buffer;
@@ -663,7 +663,7 @@ TEST(ImagePieces, WriteImageBytesKeepsToTheImageAndNotesOverwrites) {
   ImageBuffer = saved;
 }
 
-TEST(ImagePieces, ChannelItemsOfBothLayoutsNeverCarryTheBcdBit) {
+TEST(ImageCodecs, ChannelItemsOfBothLayoutsNeverCarryTheBcdBit) {
   ChannelRecord r;
   r.ChannelNumber = 0x1234;
   r.RxKHz = 0x5678;
