@@ -133,7 +133,8 @@ class Encoder {
 
   bool layoutFound() const { return layoutFound_; }
 
-  // Steps 5 to 12 of PROGRAM EPROM.
+  // Everything one run appends, in order: channel records, general, two tone, selcall and
+  // selnac, the history stamp, selcall response and the end record.
   void AppendRecords() {
     const int n = CountChannelsToProgram();
     RecordDescriptor& chan = Desc(st_, kChannelsRecord);
