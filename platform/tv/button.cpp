@@ -61,13 +61,8 @@ void TButton::drawState(bool down) {
     }
     if (y == titleRow && !title.empty()) {
       const int len = cstrlen(title);
-      int start;
-      if (flags & bfLeftJust) {
-        start = 1;
-      } else {
-        start = (faceWidth - len) / 2;
-        if (start < 1) start = faceWidth > len ? 1 : 0;
-      }
+      int start = (faceWidth - len) / 2;
+      if (start < 1) start = faceWidth > len ? 1 : 0;
       b.moveCStr(start + shift, title, colors);
       if (showMarkers && !down && faceWidth >= 2) {
         char left = ' ', right = ' ';
@@ -92,15 +87,11 @@ void TButton::drawState(bool down) {
 }
 
 void TButton::press() {
-  if (flags & bfBroadcast) {
-    message(owner, evBroadcast, command, this);
-  } else {
-    TEvent e;
-    e.what = evCommand;
-    e.message.command = command;
-    e.message.infoPtr = this;
-    putEvent(e);
-  }
+  TEvent e;
+  e.what = evCommand;
+  e.message.command = command;
+  e.message.infoPtr = this;
+  putEvent(e);
 }
 
 void TButton::makeDefault(bool enable) {

@@ -6,15 +6,14 @@
 #include "platform/tv/view.h"
 
 // Button flags.
-inline constexpr ushort bfNormal = 0x00, bfDefault = 0x01, bfLeftJust = 0x02, bfBroadcast = 0x04;
+inline constexpr ushort bfNormal = 0x00, bfDefault = 0x01;
 
 // Broadcasts by which a focused button takes over, and gives back, the part of the default button.
 inline constexpr ushort cmGrabDefault = 61, cmReleaseDefault = 62;
 
 class TButton : public TView {
  public:
-  // Sends command (a command event to the event queue, or with bfBroadcast a broadcast to the
-  // owner) when pressed: by Space while focused, by its hot key (Alt and the letter; the letter
+  // Puts command into the event queue (with the button as the info pointer) when pressed: by Space while focused, by its hot key (Alt and the letter; the letter
   // alone when the owner asks its other views after the focused one), by a mouse click, and by
   // the cmDefault broadcast (Enter in a dialog) while it is the default button.
   TButton(const TRect& bounds, const char* aTitle, ushort aCommand, ushort aFlags);

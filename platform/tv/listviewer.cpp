@@ -8,25 +8,18 @@
 #include "platform/tv/group.h"
 
 namespace {
-constexpr char kDivider = '\xB3';
 constexpr std::size_t kMaxText = 255;
 }  // namespace
 
 // --- TListViewer
 
-TListViewer::TListViewer(const TRect& bounds, ushort aNumCols, TScrollBar* aHScrollBar,
+TListViewer::TListViewer(const TRect& bounds, ushort, TScrollBar* aHScrollBar,
                          TScrollBar* aVScrollBar)
-    : TView(bounds), hScrollBar(aHScrollBar), vScrollBar(aVScrollBar), numCols(std::max<int>(aNumCols, 1)) {
+    : TView(bounds), hScrollBar(aHScrollBar), vScrollBar(aVScrollBar) {
   options |= ofFirstClick | ofSelectable;
   eventMask |= evBroadcast;
-  if (vScrollBar != nullptr) {
-    if (numCols == 1) {
-      vScrollBar->setStep(std::max(size.y - 1, 1), 1);
-    } else {
-      vScrollBar->setStep(std::max(itemsPerPage(), 1), std::max(size.y, 1));
-    }
-  }
-  if (hScrollBar != nullptr) hScrollBar->setStep(std::max(colWidth(), 1), 1);
+  if (vScrollBar != nullptr) vScrollBar->setStep(std::max(size.y - 1, 1), 1);
+  if (hScrollBar != nullptr) hScrollBar->setStep(std::max(size.x, 1), 1);
 }
 
 void TListViewer::shutDown() {
@@ -43,7 +36,7 @@ TPalette& TListViewer::getPalette() const {
 
 void TListViewer::changeBounds(const TRect& bounds) {
   TView::changeBounds(bounds);
-  if (hScrollBar != nullptr) hScrollBar->setStep(std::max(colWidth(), 1), hScrollBar->arStep);
+  if (hScrollBar != nullptr) hScrollBar->setStep(std::max(size.x, 1), hScrollBar->arStep);
   if (vScrollBar != nullptr) vScrollBar->setStep(std::max(size.y - 1, 1), vScrollBar->arStep);
 }
 
@@ -58,48 +51,38 @@ void TListViewer::draw() {
   const uchar normal = uchar(active ? getColor(1) : getColor(2));
   const uchar focusedColor = uchar(getColor(3));
   const uchar selectedColor = uchar(getColor(4));
-  const uchar divider = uchar(getColor(5));
-  const int w = colWidth();
-  // With several columns the last cell of each column holds the divider.
-  const int textWidth = numCols > 1 ? w - 2 : w - 1;
+  const int maxLen = std::clamp(size.x - 1, 0, int(kMaxText));
   char text[kMaxText + 1];
   TDrawBuffer b;
   for (int y = 0; y < size.y; ++y) {
-    b.moveChar(0, ' ', normal, size.x);
-    for (int col = 0; col < numCols; ++col) {
-      const int item = topItem + col * size.y + y;
-      const int x = col * w;
-      uchar color = normal;
-      if (item < range) {
-        if (active && item == focused) {
-          color = focusedColor;
-          setCursor(x + 1, y);
-        } else if (isSelected(item)) {
-          color = selectedColor;
-        }
+    const int item = topItem + y;
+    uchar color = normal;
+    if (item < range) {
+      if (active && item == focused) {
+        color = focusedColor;
+        setCursor(1, y);
+      } else if (isSelected(item)) {
+        color = selectedColor;
       }
-      b.moveChar(x, ' ', color, w);
-      if (item < range && textWidth > 0) {
-        const int maxLen = std::min<int>(textWidth, kMaxText);
-        text[0] = '\0';
-        getText(text, item, maxLen);
-        text[maxLen] = '\0';
-        b.moveStr(x + 1, text, color, maxLen);
-        if (showMarkers && item == focused) b.putChar(x, '\x10');
-      }
-      if (numCols > 1) b.moveChar(x + w - 1, kDivider, divider, 1);
+    }
+    b.moveChar(0, ' ', color, size.x);
+    if (item < range && maxLen > 0) {
+      text[0] = '\0';
+      getText(text, item, maxLen);
+      text[maxLen] = '\0';
+      b.moveStr(1, text, color, maxLen);
+      if (showMarkers && item == focused) b.putChar(0, '\x10');
     }
     writeLine(0, y, size.x, 1, b);
   }
 }
 
 void TListViewer::keepTopInRange() {
-  const int page = std::max(itemsPerPage(), 1);
+  const int rows = std::max(size.y, 1);
   if (focused < topItem) {
-    topItem = numCols == 1 ? focused : focused - focused % std::max(size.y, 1);
-  } else if (focused >= topItem + page) {
-    topItem = numCols == 1 ? focused - page + 1
-                           : focused - focused % std::max(size.y, 1) - size.y * (numCols - 1);
+    topItem = focused;
+  } else if (focused >= topItem + rows) {
+    topItem = focused - rows + 1;
   }
   topItem = std::max(0, std::min(topItem, std::max(0, range - 1)));
 }
@@ -144,12 +127,6 @@ void TListViewer::setState(ushort aState, bool enable) {
   }
 }
 
-int TListViewer::itemAt(TPoint p) const {
-  if (p.x < 0 || p.x >= size.x) return -1;
-  const int col = std::min(p.x / std::max(colWidth(), 1), numCols - 1);
-  return topItem + col * size.y + p.y;
-}
-
 void TListViewer::handleEvent(TEvent& event) {
   TView::handleEvent(event);
   if (event.what == evMouseDown) {
@@ -157,18 +134,14 @@ void TListViewer::handleEvent(TEvent& event) {
     do {
       const TPoint mouse = makeLocal(event.mouse.where);
       if (getExtent().contains(mouse)) {
-        const int item = itemAt(mouse);
-        if (item >= 0 && item < range && item != focused) focusItem(item);
+        const int item = topItem + mouse.y;
+        if (item < range && item != focused) focusItem(item);
       } else if (event.what == evMouseAuto || event.what == evMouseDown) {
         // Above or below the list with the button held: scroll one item at a time.
         if (mouse.y < 0) {
           focusItemNum(focused - 1);
         } else if (mouse.y >= size.y) {
           focusItemNum(focused + 1);
-        } else if (numCols > 1 && mouse.x < 0) {
-          focusItemNum(focused - size.y);
-        } else if (numCols > 1 && mouse.x >= size.x) {
-          focusItemNum(focused + size.y);
         }
       }
     } while (mouseEvent(event, evMouseMove | evMouseAuto));
@@ -182,20 +155,13 @@ void TListViewer::handleEvent(TEvent& event) {
       clearEvent(event);
       return;
     }
+    const int page = std::max(size.y - 1, 1);
     int item;
     switch (ctrlToArrow(event.keyDown.keyCode)) {
       case kbUp: item = focused - 1; break;
       case kbDown: item = focused + 1; break;
-      case kbRight:
-        if (numCols <= 1) return;
-        item = focused + size.y;
-        break;
-      case kbLeft:
-        if (numCols <= 1) return;
-        item = focused - size.y;
-        break;
-      case kbPgDn: item = focused + std::max(numCols == 1 ? size.y - 1 : itemsPerPage(), 1); break;
-      case kbPgUp: item = focused - std::max(numCols == 1 ? size.y - 1 : itemsPerPage(), 1); break;
+      case kbPgDn: item = focused + page; break;
+      case kbPgUp: item = focused - page; break;
       case kbHome:
       case kbCtrlPgUp: item = 0; break;
       case kbEnd:

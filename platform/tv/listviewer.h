@@ -1,5 +1,5 @@
-// TListViewer shows a range of items in columns and lets the user move a focus bar over them
-// (keys, mouse, its scroll bars). TListBox shows a collection of texts; TSortedListBox shows a
+// TListViewer shows a range of items, one per line in one column, and lets the user move a focus
+// bar over them (keys, mouse, its scroll bar). TListBox shows a collection of texts; TSortedListBox shows a
 // sorted collection and moves the focus as the user types the start of an item (incremental
 // search).
 #pragma once
@@ -16,6 +16,7 @@ inline constexpr ushort cmListItemSelected = 58;
 
 class TListViewer : public TView {
  public:
+  // The lists of this framework have one column: aNumCols is taken as 1 whatever it says.
   TListViewer(const TRect& bounds, ushort aNumCols, TScrollBar* aHScrollBar,
               TScrollBar* aVScrollBar);
 
@@ -40,16 +41,13 @@ class TListViewer : public TView {
 
   TScrollBar* hScrollBar;
   TScrollBar* vScrollBar;
-  int numCols;
+  int numCols = 1;
   int topItem = 0;
   int focused = 0;
   int range = 0;
 
  private:
-  int itemsPerPage() const { return size.y * numCols; }
-  int colWidth() const { return numCols > 0 ? size.x / numCols : size.x; }
-  // The item under a point of the view (it may lie past the range), or -1 off the columns.
-  int itemAt(TPoint p) const;
+  // Keeps the focused item within the rows shown.
   void keepTopInRange();
 };
 
