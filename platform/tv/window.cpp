@@ -208,6 +208,9 @@ void TWindow::handleEvent(TEvent& event) {
 }
 
 void TWindow::setState(ushort aState, bool enable) {
+  // A window is active (double frame, icons) only while it is the selected one.
+  if ((aState & sfActive) && enable && (state & sfSelected) == 0) aState &= ushort(~sfActive);
+  if (aState == 0) return;
   TGroup::setState(aState, enable);
   if (aState & sfSelected) {
     setState(sfActive, enable);

@@ -114,6 +114,19 @@ TEST_F(TvTest, WindowFrameShowsTitleNumberIconsAndShadow) {
   EXPECT_EQ(text(0, 1, 5), "╔═[■]");
 }
 
+TEST_F(TvTest, WindowThatCannotBeSelectedStaysPassive) {
+  TApplication app;
+  auto* panel = new TDialog(TRect(0, 15, 80, 23), "Panel");
+  panel->options &= ushort(~ofSelectable);
+  panel->flags = 0;
+  panel->setState(sfShadow, false);
+  TProgram::deskTop->insert(panel);
+  EXPECT_EQ(text(0, 16, 3), "┌──");
+  EXPECT_EQ(text(36, 16, 7), " Panel ");
+  EXPECT_EQ(attr(0, 16), 0x70);
+  EXPECT_EQ(TProgram::deskTop->current, nullptr);
+}
+
 TEST_F(TvTest, ShadowsCanBeSwitchedOff) {
   TView::shadowSize = TPoint{0, 0};
   TApplication app;
