@@ -105,6 +105,18 @@ TEST_F(ButtonTest, DrawsTitleShadowAndColoursByState) {
   EXPECT_EQ(attr(6, 6), 0x2F);  // selected button text
 }
 
+TEST_F(ButtonTest, MarkersShowFocusAndDefaultWithoutColours) {
+  TView::showMarkers = true;
+  TProgram::appPalette = apMonochrome;
+  build();
+  // The default button is marked while the input line has the focus; shadows are blanks.
+  EXPECT_EQ(text(2, 6, 10), "«  OK   » ");
+  EXPECT_EQ(text(2, 7, 10), "          ");
+  cancel->focus();
+  EXPECT_EQ(text(2, 6, 10), "   OK     ");
+  EXPECT_EQ(text(14, 6, 12), "[ Cancel  ] ");
+}
+
 TEST_F(ButtonTest, MouseClickPressesReleaseOutsideDoesNot) {
   build();
   // Screen coordinates: the OK face spans columns 2..10 of screen row 6.
