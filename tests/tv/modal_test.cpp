@@ -182,3 +182,62 @@ TEST_F(TvTest, QuitWaitsForValid) {
   EXPECT_EQ(app.run(), cmQuit);
   EXPECT_EQ(r->asked, 2);
 }
+
+namespace {
+
+class MouseCounter : public TView {
+ public:
+  MouseCounter() : TView(TRect(0, 0, 20, 5)) { options |= ofSelectable | ofFirstClick; }
+  void handleEvent(TEvent& e) override {
+    TView::handleEvent(e);
+    if (e.what != evMouseDown) return;
+    if (e.mouse.eventFlags & meDoubleClick) ++doubleClicks;
+    ++presses;
+    while (mouseEvent(e, evMouseAuto | evMouseMove)) {
+      if (e.what == evMouseAuto) ++autos;
+    }
+    clearEvent(e);
+  }
+  int presses = 0, doubleClicks = 0, autos = 0;
+};
+
+}  // namespace
+
+TEST_F(TvTest, HeldButtonRepeatsAndDoubleClicksAreFlagged) {
+  TestApp app;
+  auto* m = new MouseCounter;
+  TProgram::deskTop->insert(m);
+  hb->pushMouseDown(3, 3);
+  hb->pushWait(1000);  // held for a second of the clock
+  hb->pushMouseUp(3, 3);
+  hb->pushDoubleClick(4, 3);
+  hb->pushKey(kbAltX);
+  EXPECT_EQ(app.run(), cmQuit);
+  EXPECT_EQ(m->presses, 3);
+  EXPECT_EQ(m->doubleClicks, 1);
+  // The first repeat after about 0.44 s, then one every 55 ms.
+  EXPECT_GE(m->autos, 8);
+  EXPECT_LE(m->autos, 12);
+}
+
+TEST_F(TvTest, WaitingForInputSleepsBetweenIdlePasses) {
+  TestApp app;
+  hb->pushWait(1000);
+  hb->pushKey(kbAltX);
+  app.run();
+  // One idle pass per poll wait of 10 ms, not a busy loop.
+  EXPECT_GE(app.idles, 90);
+  EXPECT_LE(app.idles, 105);
+}
+
+TEST_F(TvTest, SuspendGivesTheTerminalBackAndResumeRedraws) {
+  TestApp app;
+  TProgram::deskTop->insert(new TWindow(TRect(0, 0, 30, 10), "W", wnNoNumber));
+  app.suspend();
+  EXPECT_TRUE(hb->suspended());
+  scr::screen().clear();  // what a shell leaves behind is no concern of the screen buffer
+  app.resume();
+  EXPECT_FALSE(hb->suspended());
+  EXPECT_EQ(text(0, 1, 3), "╔═[");
+  EXPECT_EQ(ch(50, 10), 0xB0);
+}
