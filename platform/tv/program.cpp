@@ -30,6 +30,11 @@ TProgram::TProgram() : TGroup(TRect(0, 0, scr::kColumns, scr::kRows)) {
   application = this;
   state = sfVisible | sfSelected | sfFocused | sfModal | sfExposed | sfActive;
   options = 0;
+  if (appPalette == apMonochrome) {
+    // A monochrome screen shows no shadows and marks selected controls by characters.
+    shadowSize = TPoint{0, 0};
+    showMarkers = true;
+  }
   scr::screen().clear();
   TRect r = getExtent();
   if (createDeskTop != nullptr && (deskTop = createDeskTop(r)) != nullptr) insert(deskTop);

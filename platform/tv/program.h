@@ -66,6 +66,8 @@ class TProgram : public TGroup, public virtual TProgInit {
   static TStatusLine* statusLine;
   static TMenuBar* menuBar;
   static TDeskTop* deskTop;
+  // apColor, apBlackWhite or apMonochrome. Monochrome, set before the program object is built,
+  // also switches the shadows off and the markers on.
   static int appPalette;
   // How long getEvent waits for input before an idle pass (ms); 0 does not wait.
   static int idleWaitMs;

@@ -134,6 +134,21 @@ TEST_F(TvTest, ShadowsCanBeSwitchedOff) {
   TProgram::deskTop->insert(w);
   EXPECT_EQ(attr(30, 2), 0x71);
   EXPECT_EQ(attr(5, 11), 0x71);
+  // Switched on again, a redraw shows them.
+  TView::shadowSize = TPoint{2, 1};
+  TProgram::deskTop->drawView();
+  EXPECT_EQ(attr(30, 2), 0x08);
+}
+
+TEST_F(TvTest, MonochromeScreenHasNoShadowsAndShowsMarkers) {
+  TProgram::appPalette = apMonochrome;
+  TApplication app;
+  EXPECT_EQ(TView::shadowSize, (TPoint{0, 0}));
+  EXPECT_TRUE(TView::showMarkers);
+  auto* w = new TWindow(TRect(0, 0, 30, 10), "Edit", wnNoNumber);
+  TProgram::deskTop->insert(w);
+  EXPECT_EQ(attr(30, 2), 0x70);  // the monochrome desktop
+  EXPECT_EQ(attr(0, 1), 0x0F);   // active frame: bright on black
 }
 
 TEST_F(TvTest, DialogFrameUsesTheDialogPaletteAndKeepsTitleCentred) {

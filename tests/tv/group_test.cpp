@@ -304,3 +304,27 @@ TEST_F(TvTest, GroupsOwnTheirSubviews) {
   EXPECT_EQ(deleted, 3);
   EXPECT_EQ(TProgram::deskTop->subviews().size(), 1u);  // only the background is left
 }
+
+TEST_F(TvTest, CentredViewsAndGrowModesFollowTheOwner) {
+  TApplication app;
+  auto* d = new TDialog(TRect(0, 0, 40, 9), "C");
+  d->options |= ofCentered;
+  TProgram::deskTop->insert(d);  // 80 x 23
+  EXPECT_EQ(d->origin, (TPoint{20, 7}));
+
+  auto* g = new TGroup(TRect(0, 0, 20, 10));
+  auto* fixed = new TView(TRect(1, 1, 5, 2));
+  auto* stretch = new TView(TRect(1, 2, 5, 3));
+  stretch->growMode = gfGrowHiX | gfGrowHiY;
+  auto* follow = new TView(TRect(15, 8, 19, 9));
+  follow->growMode = gfGrowAll;
+  g->insert(fixed);
+  g->insert(stretch);
+  g->insert(follow);
+  TRect r(0, 0, 30, 12);
+  g->locate(r);
+  EXPECT_EQ(fixed->getBounds(), TRect(1, 1, 5, 2));
+  EXPECT_EQ(stretch->getBounds(), TRect(1, 2, 15, 5));
+  EXPECT_EQ(follow->getBounds(), TRect(25, 10, 29, 11));
+  TObject::destroy(g);
+}
