@@ -19,7 +19,6 @@ void windowInsideFrame() { crt::window(2, 2, 78, 24); }
 }  // namespace
 
 void InitScreen() {
-  crt::init();
   DrawFrame();
   windowInsideFrame();
   NormalVideo();

@@ -5,6 +5,8 @@
 
 #include "platform/crt/crt.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/errors.h"
+#include "platform/dos/fatal.h"
 #include "platform/dos/files.h"
 #include "platform/dos/program.h"
 #include "platform/screen/screen.h"
@@ -186,15 +188,16 @@ std::string FormatBannerDate(int day, int month, int year) {
 }
 
 void ShowStartupBanner() {
+  // The program's own file is running: it is opened for reading only (a running executable
+  // cannot be opened for writing here).
   std::uint16_t date = 0;
   std::uint16_t time = 0;
   {
-    dos::IoCheckingScope checking(true);
-    dos::RecordFile self;
-    self.assign(ParamStr(0));
-    self.reset(128);
-    self.getFTime(date, time);
-    self.close();
+    dos::File self;
+    int e = self.open(ParamStr(0), dos::OpenMode::Read);
+    if (e == 0) e = self.getTime(date, time);
+    if (e == 0) e = self.close();
+    if (e != 0) dos::runtimeError(dos::ioResultFromDosError(e));
   }
   const dos::DateTime stamp = dos::unpackDosDateTime(date, time);
 

@@ -8,6 +8,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/files.h"
+#include "platform/dos/program.h"
 #include "platform/screen/keys.h"
 #include "promcore/file_error.h"
 #include "promcore/globals.h"
@@ -245,6 +246,19 @@ TEST_F(BannerTest, DateDigitsRightAligned) {
   for (const auto& c : cases) EXPECT_EQ(FormatBannerDate(c.d, c.m, c.y), c.text);
   ProgramFileDated(25, 12, 2003);
   At([&] { EXPECT_EQ(WindowText(51, 12, 10), "25/12/2003"); });
+  Type(scr::kbEnter);
+  ShowStartupBanner();
+}
+
+TEST_F(BannerTest, DateOfTheRunningProgramsOwnFile) {
+  dos::mapDrive('E', "/");  // a drive that holds the test program
+  const std::string self = dos::programHostPath();
+  const char* argv[] = {self.c_str()};
+  SetCommandLine(1, argv);
+  dos::DateTime t;
+  ASSERT_EQ(dos::getFileDateTime(ParamStr(0), t), 0);
+  const std::string date = FormatBannerDate(t.day, t.month, t.year);
+  At([&] { EXPECT_EQ(WindowText(51, 12, 10), date); });
   Type(scr::kbEnter);
   ShowStartupBanner();
 }
