@@ -241,3 +241,35 @@ TEST_F(TvTest, SuspendGivesTheTerminalBackAndResumeRedraws) {
   EXPECT_EQ(text(0, 1, 3), "╔═[");
   EXPECT_EQ(ch(50, 10), 0xB0);
 }
+
+TEST_F(TvTest, WindowsMoveByTheirTopLineAndZoomByTheirIcon) {
+  TestApp app;
+  auto* w = new TWindow(TRect(0, 0, 30, 10), "Drag", wnNoNumber);
+  TProgram::deskTop->insert(w);
+  hb->pushMouseDown(10, 1);  // the top line (screen row 1 is desktop row 0)
+  hb->pushMouseMove(15, 3);
+  hb->pushMouseMove(20, 5);
+  hb->pushMouseUp(20, 5);
+  hb->pushCall([&] {
+    EXPECT_EQ(w->origin, (TPoint{10, 4}));
+    EXPECT_EQ(text(10, 5, 3), "╔═[");
+    EXPECT_EQ(ch(0, 1), 0xB0);  // the old place shows the desktop again
+  });
+  // Dragging is kept inside the desktop: the top line cannot go above it.
+  hb->pushMouseDown(20, 5);
+  hb->pushMouseMove(20, 0);
+  hb->pushMouseUp(20, 0);
+  hb->pushCall([&] { EXPECT_EQ(w->origin.y, 0); });
+  // The zoom icon fills the desktop; again gives the old place back.
+  hb->pushCall([&] {
+    TPoint icon = w->makeGlobal(TPoint{w->size.x - 4, 0});
+    hb->pushMouseDown(icon.x, icon.y);
+    hb->pushMouseUp(icon.x, icon.y);
+    hb->pushCall([&] {
+      EXPECT_EQ(w->getBounds(), TRect(0, 0, 80, 23));
+      EXPECT_EQ(text(75, 1, 3), "[↕]");
+    });
+    hb->pushKey(kbAltX);
+  });
+  EXPECT_EQ(app.run(), cmQuit);
+}
