@@ -431,6 +431,8 @@ ushort TMenuBar::execute() {
         openBox(hit);
       }
       if (e.what == evMouseUp && item != nullptr) choose(item);
+      // Released on the bar beside every item with no box open: nothing to stay open for.
+      if (e.what == evMouseUp && hit == this && item == nullptr && openChild == nullptr) done = true;
       continue;
     }
     if (e.what == evKeyDown) {

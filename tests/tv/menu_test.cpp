@@ -159,6 +159,10 @@ TEST_F(TvMenuTest, MousePressDragReleaseAndClicks) {
   hb->pushMouseMove(9, 0);
   hb->pushMouseMove(10, 3);
   hb->pushMouseUp(10, 3);
+  // A click on the bar beside its items opens nothing.
+  hb->pushMouseDown(70, 0);
+  hb->pushMouseUp(70, 0);
+  check([&] { EXPECT_EQ(TView::TheTopView, nullptr); });
   // A click outside every menu closes it without a command.
   hb->pushMouseDown(2, 0);
   hb->pushMouseUp(2, 0);
