@@ -441,7 +441,9 @@ ushort TMenuBar::execute() {
       ushort key = ctrlToArrow(e.keyDown.keyCode);
       switch (key) {
         case kbEsc:
-          if (top != this) {
+          // Esc leaves the menu (back to where the user was); only a box opened from another
+          // box closes alone.
+          if (top != this && top->parentMenu != this) {
             closeFrom(top->parentMenu);
           } else {
             done = true;

@@ -134,7 +134,7 @@ TEST(TvUnderTmux, MenuDialogAndMessageBoxInARealTerminal) {
   EXPECT_NE(rows[3].find("├"), std::string::npos);
   ASSERT_TRUE(t.sendKeys({"Escape"}));
   ASSERT_TRUE(t.waitForGone("Name..."));
-  ASSERT_TRUE(t.sendKeys({"Escape", "M-x"}));
+  ASSERT_TRUE(t.sendKeys({"M-x"}));
   ASSERT_TRUE(t.waitForExit()) << t.capture();
   EXPECT_EQ(t.exitStatus(), 0);
 }

@@ -105,15 +105,17 @@ TEST_F(TvMenuTest, KeysOpenMoveAndChoose) {
   hb->pushKey(kbDown);
   check([&] { EXPECT_EQ(TProgram::menuBar->getHelpCtx(), 1014); });
   hb->pushKeys("v");
-  // Esc closes the box first, then leaves the bar.
+  // Esc leaves the menu at once, from the bar as from a box.
   hb->pushKey(kbAltT);
   hb->pushKey(kbEsc);
   check([&] {
-    EXPECT_EQ(TProgram::menuBar->getHelpCtx(), 1013);
+    EXPECT_EQ(TView::TheTopView, nullptr);
+    EXPECT_EQ(TProgram::menuBar->getHelpCtx(), hcNoContext);
     EXPECT_EQ(text(8, 1, 1), "░");
   });
+  hb->pushKey(kbF10);
   hb->pushKey(kbEsc);
-  check([&] { EXPECT_EQ(TProgram::menuBar->getHelpCtx(), hcNoContext); });
+  check([&] { EXPECT_EQ(TView::TheTopView, nullptr); });
   // A letter on the bar opens that menu; Left moves to the neighbour and opens it too.
   hb->pushKey(kbF10);
   hb->pushKeys("t");
@@ -190,7 +192,6 @@ TEST_F(TvMenuTest, DisabledCommandsAreShownDimAndCannotBeChosen) {
     EXPECT_EQ(attr(4, 3), 0x28);
     EXPECT_EQ(attr(4, 2), 0x70);
   });
-  hb->pushKey(kbEsc);
   hb->pushKey(kbEsc);
   check([&] { EXPECT_EQ(attr(3, 3), 0x71); });  // back to the desktop behind
   finish();
