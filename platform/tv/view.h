@@ -1,5 +1,11 @@
 // TView: a rectangle of the screen that draws itself and answers events. Views live in groups
 // (TGroup), which own them.
+//
+// Drawing goes straight into the cell screen (scr::screen()) and only where the view can be
+// seen: inside every owner, not under a view in front of it (later in the owner's front-to-back
+// order), and only once the view is inserted up to the application. A cell under the shadow of
+// a view in front gets shadowAttr. The screen is shown, and the cursor placed at the focused
+// view's cursor, whenever the program waits for input.
 #pragma once
 
 #include <cstdint>
