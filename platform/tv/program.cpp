@@ -134,6 +134,7 @@ void TProgram::getEvent(TEvent& event) {
   if (statusLine != nullptr) {
     if (event.what == evKeyDown ||
         (event.what == evMouseDown && viewAt(makeLocal(event.mouse.where)) == statusLine)) {
+      statusLine->update();  // the bindings of the help context in force now
       statusLine->handleEvent(event);
     }
   }

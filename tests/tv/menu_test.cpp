@@ -198,3 +198,40 @@ TEST_F(TvMenuTest, DisabledCommandsAreShownDimAndCannotBeChosen) {
   EXPECT_EQ(app.run(), cmQuit);
   EXPECT_TRUE(app.commands.empty());
 }
+
+TEST_F(TvMenuTest, SubmenuInsideABox) {
+  struct NestedApp : TApplication {
+    NestedApp() : TProgInit(&MenuApp::initStatusLine, &NestedApp::initMenuBar, &TProgram::initDeskTop) {}
+    static TMenuBar* initMenuBar(TRect r) {
+      r.b.y = r.a.y + 1;
+      auto* deeper = new TMenu(*new TMenuItem("~D~eep", 300, kbNoKey, 1500));
+      return new TMenuBar(r, *new TSubMenu("~F~ile", kbAltF) + *new TMenuItem("~O~pen", 301, kbNoKey) +
+                                 *new TMenuItem("~M~ore", kbNoKey, deeper, 1400));
+    }
+    void handleEvent(TEvent& e) override {
+      TApplication::handleEvent(e);
+      if (e.what == evCommand && e.message.command >= 300) {
+        chosen.push_back(e.message.command);
+        clearEvent(e);
+      }
+    }
+    std::vector<ushort> chosen;
+  } app;
+  hb->pushKey(kbAltF);
+  hb->pushKey(kbEnd);
+  hb->pushKey(kbRight);  // opens the nested box
+  check([&] {
+    EXPECT_EQ(TProgram::menuBar->getHelpCtx(), 1500);
+    EXPECT_TRUE(hb->contains("Deep"));
+  });
+  hb->pushKey(kbLeft);  // closes it again
+  check([&] {
+    EXPECT_EQ(TProgram::menuBar->getHelpCtx(), 1400);
+    EXPECT_FALSE(hb->contains("Deep"));
+  });
+  hb->pushKey(kbEnter);
+  hb->pushKeys("d");
+  hb->pushKey(kbAltX);
+  EXPECT_EQ(app.run(), cmQuit);
+  EXPECT_EQ(app.chosen, (std::vector<ushort>{300}));
+}

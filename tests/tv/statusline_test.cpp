@@ -94,8 +94,7 @@ TEST_F(TvTest, StatusLineFollowsTheFocusedViewsHelpContext) {
   });
   hb->pushKey(kbAltZ);
   hb->pushCall([&] { tx->select(); });
-  hb->pushWait(30);  // the bindings follow on the next idle pass
-  hb->pushKey(kbAltX);
+  hb->pushKey(kbAltX);  // straight after the focus change: the new bindings already apply
   EXPECT_EQ(app.run(), cmQuit);
   EXPECT_EQ(app.commands, (std::vector<ushort>{201, 187}));
 }
