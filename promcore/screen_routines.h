@@ -64,7 +64,5 @@ unsigned NoteFrequency(std::int8_t Note, std::int8_t Octave);
 void AlertBeep();           // 1736 Hz for 200 ms
 void DeleteScreenLine();    // delete window row 4; the cursor returns
 void InsertScreenLine();    // insert a blank window row 4; the cursor returns
-// LPT1 status is exactly 90h (selected, not busy, no error, paper present, no time-out).
-bool PrinterReady();
 
 }  // namespace promcore
