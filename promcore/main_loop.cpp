@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "promcore/channel_entry.h"
 #include "promcore/eprom_device.h"
 #include "promcore/globals.h"
 #include "promcore/image_decode.h"
@@ -157,6 +158,7 @@ void MainLoop() {
       case kCopyEprom: CopyEprom(); break;
       case kChannelEntry:
         if (!ImageVerified) ReadStep(false, false, false);
+        if (ReadOk && (ImageVerified || !Layout)) ChannelEntry();
         break;
       case kNewFileRadio: NewFileRadio(); break;
       case kPrintChannels: PrintChannelsItem(); break;

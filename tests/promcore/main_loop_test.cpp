@@ -76,6 +76,11 @@ TEST_F(MainLoopTest, VerifiedImageIsNotReadAgainByTheItemsThatNeedOne) {
   Pick(2, 1);  // SELECT FILE
   Pick(1, 5);  // CONFIGURATION
   Pick(5, 7);  // CHANNEL ENTRY
+  // Channel 1 of the image has both S and T1, which the editor does not let stand: Left goes
+  // round to its options, seven blanks take the S out, and Esc leaves.
+  Type(scr::kbLeft);
+  TypeText("       ");
+  Type(scr::kbEsc);
   Pick(7, 9);  // PRINT CHANNELS
   Type(scr::kbEsc);
   MainLoop();
