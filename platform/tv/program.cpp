@@ -1,6 +1,8 @@
 #include "platform/tv/program.h"
 
 #include "platform/dos/clock.h"
+#include "platform/dos/program.h"
+#include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/menu.h"
@@ -172,10 +174,17 @@ void TProgram::idle() {
 
 void TProgram::eventError(TEvent&) {}
 
-void TProgram::suspend() { scr::backend().suspend(); }
+// The terminal is handed over through the DOS layer, so that a program run while this one is
+// suspended (a shell) nests inside the hand-over and does not take the terminal back before
+// resume(). The headless back end of the tests has no terminal hand-over and is told directly.
+void TProgram::suspend() {
+  if (scr::headless() != nullptr) scr::backend().suspend();
+  dos::suspendTerminal();
+}
 
 void TProgram::resume() {
-  scr::backend().resume();
+  dos::resumeTerminal();
+  if (scr::headless() != nullptr) scr::backend().resume();
   redraw();
 }
 

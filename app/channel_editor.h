@@ -1,0 +1,79 @@
+// ChannelEditor: the "Channel List" window, a grid of 10 rows by 6 columns of fields over the
+// 15 channel slots of the main list. It scrolls the rows over the slots, moves the focus
+// between fields and rows, validates a field before the focus leaves it, gives new channels
+// the standard settings, and carries the operations on whole channels (goto, copy, cut,
+// paste, swap, the standard channel options dialog and the build information box).
+#pragma once
+
+#include <cstdint>
+
+#include "app/kvdialog.h"
+#include "chanstore/channelstore.h"
+
+class NumberField;
+class OptionField;
+
+class ChannelEditor : public KVDialog, public ChannelStore {
+ public:
+  static constexpr int kRows = 10;
+  static constexpr int kColumns = 6;
+
+  ChannelEditor();
+
+  void handleEvent(TEvent& event) override;
+
+  // Validates the focused field (the channel column always passes).
+  bool validateCurrent();
+
+  // --- operations on whole channels
+  void gotoChannel();
+  void copyChannel();
+  void cutChannel();
+  void pasteChannel();
+  void swapChannels();
+  void standardOptionsDialog();
+  void showBuildInfo();
+
+  // --- the grid
+  struct Cell {
+    int column = 0;
+    int row = 0;
+  };
+  // The field that has the focus (the current field while the window is not focused).
+  Cell findFocus() const;
+  // The channel number shown in a row (0 for none).
+  int rowNumber(int row) const;
+  // Shows the slots from `first` on in every row (allRows), or the focused row afresh.
+  void refresh(bool allRows, int first);
+  void bindNumberFields(int row, std::int16_t s);
+  void scrollTo(int slot);
+  void rememberTop();
+  void nextField(bool forward);
+  void moveRow(bool up);
+  bool checkRow(int row);
+
+  NumberField* numberField(int column, int row) const { return numbers[column][row]; }
+  OptionField* optionField(int column, int row) const { return opts[column - 3][row]; }
+  TView* field(int column, int row) const;
+  void focusField(int column, int row);
+
+  std::int16_t copiedNumber = 0;
+  ChannelSlot copyBuffer;
+  std::int16_t topSlot = 0;
+  std::int16_t focusedSlot = 0;
+
+ private:
+  // Validation before goto and swap: false when the focused field refuses to be left.
+  bool validateForOperation();
+  // Sorts the main list; a change of order is shown at once by a full refresh.
+  void sortAndRefresh();
+  // Gives a listed channel the standard settings and shows them in its row.
+  void giveStandardSettings(std::int16_t s);
+  void setScrollBar(int value, int maximum);
+  // A small dialog with a two-character input line: the number typed, or -1 for Cancel.
+  int askNumber(const char* title, const TRect& bounds, ushort helpContext, const char* prompt,
+                const TRect& okBounds, const TRect& cancelBounds, const TRect& lineBounds);
+
+  NumberField* numbers[3][kRows] = {};
+  OptionField* opts[3][kRows] = {};
+};

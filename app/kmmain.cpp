@@ -1,0 +1,93 @@
+#include "app/kmmain.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/application.h"
+#include "app/commands.h"
+#include "app/handlers.h"
+#include "chanstore/configfile.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/program.h"
+#include "platform/tv/desktop.h"
+
+namespace {
+
+// Physical memory not in use; the heap can grow at least that far.
+std::uint64_t systemFreeHeap() {
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages < 0 || pageSize <= 0) return kMinimumFreeHeap;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+TView* insertIntoDeskTop(const std::function<TView*()>& make) {
+  TView* view = make ? make() : nullptr;
+  if (view != nullptr && TProgram::deskTop != nullptr) TProgram::deskTop->insert(view);
+  return view;
+}
+
+CommandHandler* create(const std::function<CommandHandler*()>& make) {
+  return make ? make() : nullptr;
+}
+
+// The program's directory (everything up to the last backslash, which is kept) and KV.EXE.
+std::string launcherPath(const char* programPath) {
+  const std::string self = programPath != nullptr ? programPath : "";
+  const std::size_t cut = self.rfind('\\');
+  return (cut == std::string::npos ? std::string() : self.substr(0, cut + 1)) + "KV.EXE";
+}
+
+}  // namespace
+
+KmParts standardParts() {
+  KmParts parts;
+  parts.freeHeap = systemFreeHeap;
+  parts.overlay = dos::execProgram;
+  return parts;
+}
+
+int kmMain(int argc, char** argv, const KmParts& parts) {
+  const char* programPath = argc > 0 ? argv[0] : "";
+  ProgrammerApp app;
+
+  const std::uint64_t freeHeap = parts.freeHeap ? parts.freeHeap() : kMinimumFreeHeap;
+  if (freeHeap < kMinimumFreeHeap) {
+    // The message goes to the terminal the program was started from, where it stays.
+    dos::suspendTerminal();
+    std::printf("\nThere is not enough free memory to run KV for %s.\n", "5720/5860");
+    std::fflush(stdout);
+    dos::delayMs(4000);
+    dos::resumeTerminal();
+    return 0;
+  }
+
+  fileInfoLine = insertIntoDeskTop(parts.makeFileInfoLine);
+  insertIntoDeskTop(parts.makeUsingPanel);
+  configFile = new ConfigFile(programPath);
+  channelEditor = insertIntoDeskTop(parts.makeChannelEditor);
+  fileManager = create(parts.makeFileManager);
+  printManager = create(parts.makePrintManager);
+  transceiverLink = create(parts.makeTransceiverLink);
+
+  sendCommand(fileManager, cmStartUp);
+  app.run();
+
+  delete transceiverLink;
+  transceiverLink = nullptr;
+  delete printManager;
+  printManager = nullptr;
+  delete fileManager;
+  fileManager = nullptr;
+
+  if (parts.overlay) parts.overlay(launcherPath(programPath), {"/m"});
+
+  // The launcher could not be started: the program ends here.
+  channelEditor = nullptr;
+  fileInfoLine = nullptr;
+  delete configFile;
+  configFile = nullptr;
+  return 0;
+}

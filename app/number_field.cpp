@@ -1,0 +1,312 @@
+#include "app/number_field.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/commands.h"
+#include "app/editor_bell.h"
+#include "platform/tv/msgbox.h"
+#include "platform/tv/tvkeys.h"
+
+namespace {
+
+constexpr const char* kInhibit = "Inhibit";
+
+// The decimal value at the start of a text (leading spaces skipped), kept to 16 bits.
+std::uint16_t leadingNumber(const char* s) {
+  while (*s == ' ') ++s;
+  std::uint32_t v = 0;
+  while (std::isdigit(static_cast<unsigned char>(*s))) v = (v * 10 + std::uint32_t(*s++ - '0')) & 0xFFFFu;
+  return static_cast<std::uint16_t>(v);
+}
+
+// A run of decimal digits read as a number, stopping at the first other character and held at
+// a value that no 16-bit frequency reaches.
+std::uint32_t decimalValue(const std::string& s) {
+  std::uint32_t v = 0;
+  for (char c : s) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    v = v * 10 + std::uint32_t(c - '0');
+    if (v > 1000000u) v = 1000000u;
+  }
+  return v;
+}
+
+void postCommand(TView* from, ushort command) {
+  TEvent e;
+  e.what = evCommand;
+  e.message = MessageEvent{command, nullptr};
+  from->putEvent(e);
+}
+
+}  // namespace
+
+NumberField::NumberField(FrequencySetter aSetFrequency, FrequencyGetter aGetFrequency,
+                         std::int16_t aSlot, const TRect& bounds, int aCapacity,
+                         std::uint16_t aMaximum, std::uint16_t aMinimum, bool aAllowInhibit)
+    : ChannelInputLine(bounds, aCapacity),
+      capacity(static_cast<short>(aCapacity)),
+      maximum(aMaximum),
+      minimum(aMinimum),
+      slot(aSlot),
+      setFrequency(aSetFrequency),
+      getFrequency(aGetFrequency),
+      allowInhibit(aAllowInhibit),
+      frequencyMode(true) {
+  reload();
+}
+
+NumberField::NumberField(NumberSetter aSetNumber, NumberGetter aGetNumber, std::int16_t aSlot,
+                         UniqueTest aIsUnique, const TRect& bounds, int aCapacity,
+                         std::uint16_t aMaximum, std::uint16_t aMinimum)
+    : ChannelInputLine(bounds, aCapacity),
+      capacity(static_cast<short>(aCapacity)),
+      maximum(aMaximum),
+      minimum(aMinimum),
+      slot(aSlot),
+      setNumber(aSetNumber),
+      getNumber(aGetNumber),
+      isUnique(aIsUnique),
+      frequencyMode(false) {
+  reload();
+}
+
+void NumberField::rebind(std::int16_t aSlot, bool aInhibit, bool aBlank) {
+  slot = aSlot;
+  inhibit = aInhibit;
+  blank = aBlank;
+  reload();
+}
+
+void NumberField::parseAndStore() {
+  if (!frequencyMode) {
+    number = leadingNumber(data);
+    if (setNumber != nullptr) setNumber(slot, 0, static_cast<std::int16_t>(number));
+    return;
+  }
+  if (blank) return;
+  std::string whole;
+  int pos = 0;
+  for (; data[pos] != '\0' && data[pos] != '.' && pos < 10; ++pos) {
+    if (data[pos] != ',' && data[pos] != ' ') whole += data[pos];
+  }
+  std::uint32_t kHz = decimalValue(whole);
+  if (kHz >= 65535u) kHz = 0xFFFE;  // fails every range check, never "no frequency"
+  if (whole.empty() || whole == kInhibit) kHz = 0xFFFF;
+  frequency.kHz = static_cast<std::uint16_t>(kHz);
+  if (data[pos] == '.') {
+    std::string part;
+    for (++pos; data[pos] != '\0' && pos < 10; ++pos) {
+      if (data[pos] != ',') part += data[pos];
+    }
+    // Hundredths are two digits; anything behind them is not part of the value.
+    if (part.size() > 2) part.resize(2);
+    if (part.size() == 1) part += '0';
+    frequency.hundredths = static_cast<std::uint8_t>(decimalValue(part) & 0xFF);
+  } else {
+    frequency.hundredths = frequency.kHz == 0xFFFF ? 0xFF : 0;
+  }
+  if (setFrequency != nullptr) setFrequency(slot, 0, frequency);
+}
+
+void NumberField::normalize() {
+  parseAndStore();
+  std::string t;
+  for (const char* p = data; *p != '\0'; ++p) {
+    if (*p != ',') t += *p;
+  }
+  if (frequencyMode && frequency.kHz != 0xFFFF && frequency.kHz >= 1000) {
+    const int digitsBefore = frequency.kHz >= 10000 ? 2 : 1;
+    int seen = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (std::isdigit(static_cast<unsigned char>(t[i])) && ++seen == digitsBefore) {
+        t.insert(i + 1, 1, ',');
+        break;
+      }
+    }
+  }
+  setText(t.c_str());
+}
+
+void NumberField::reload() {
+  char text[32] = {};
+  if (frequencyMode) {
+    if (getFrequency != nullptr) getFrequency(slot, 0, frequency);
+    if (frequency.kHz == 0xFFFF || frequency.kHz == 0 || inhibit) {
+      std::snprintf(text, sizeof text, "%s", inhibit ? kInhibit : "");
+    } else if (!blank) {
+      const char* lead = frequency.kHz > 9999 ? "" : " ";
+      if (frequency.hundredths != 0) {
+        // Only two decimals belong to a frequency, whatever a file held.
+        unsigned h = frequency.hundredths;
+        if (h > 99) h /= 10;
+        std::snprintf(text, sizeof text, "%s%u.%02u", lead, unsigned(frequency.kHz), h);
+      } else {
+        std::snprintf(text, sizeof text, "%s%u", lead, unsigned(frequency.kHz));
+      }
+    }
+  } else {
+    std::int16_t n = 0;
+    if (getNumber != nullptr) getNumber(slot, 0, n);
+    if (n != 0) {
+      const int width = capacity > 3 ? 4 : 2;
+      std::snprintf(text, sizeof text, "%*d", width, int(n));
+    }
+  }
+  setText(text);
+  normalize();
+  selectAll(true);
+}
+
+bool NumberField::validate(bool allowEmpty) {
+  parseAndStore();
+  if (frequencyMode) {
+    if (frequency.kHz == 0xFFFF) return true;
+    if (frequency.kHz > maximum || frequency.kHz < minimum) {
+      messageBox("Frequency out of range.", mfError | mfOKButton);
+      return false;
+    }
+    return true;
+  }
+  if (number > maximum || number < minimum) {
+    messageBox("Channel Number out of range.", mfWarning | mfOKButton);
+    return false;
+  }
+  if (number == 0) {
+    if (allowEmpty) return true;
+    messageBox("A channel number must be entered.", mfWarning | mfOKButton);
+    return false;
+  }
+  if (isUnique != nullptr && !isUnique(static_cast<std::int16_t>(number))) {
+    messageBox("Channel Number Already Used.", mfWarning | mfOKButton);
+    return false;
+  }
+  return true;
+}
+
+void NumberField::clearField() {
+  setText("");
+  frequency = kNoFrequency;
+  curPos = 0;
+  cursorColumn = 5;
+}
+
+std::string NumberField::textAfterSelection(int& insertAt) const {
+  std::string t(data);
+  insertAt = curPos;
+  if (!t.empty() && selStart < selEnd) {
+    t.erase(static_cast<std::size_t>(selStart), static_cast<std::size_t>(selEnd - selStart));
+    insertAt = selStart;
+  }
+  return t;
+}
+
+bool NumberField::refusesDigit() const {
+  const int len = length();
+  const int f = data[0] == ' ' ? len - 1 : len;
+  const char* point = std::strchr(data, '.');
+  if (f == 6 && point == nullptr && selStart == selEnd) return true;
+  if (f >= 9) return true;
+  if (point != nullptr && curPos == len && std::strlen(point + 1) == 2) return true;
+  // No third decimal, wherever the cursor stands.
+  int at = 0;
+  const std::string t = textAfterSelection(at);
+  const std::size_t p = t.find('.');
+  return p != std::string::npos && std::size_t(at) > p && t.size() - p - 1 >= 2;
+}
+
+bool NumberField::refusesPoint() const {
+  int at = 0;
+  return textAfterSelection(at).find('.') != std::string::npos;
+}
+
+void NumberField::handleEvent(TEvent& event) {
+  if (event.what == evKeyDown) {
+    parseAndStore();
+    const ushort key = ctrlToArrow(event.keyDown.keyCode);
+    const bool isInhibit = std::strcmp(data, kInhibit) == 0;
+    switch (key) {
+      case kbTab:
+      case kbShiftTab:
+      case kbEnter:
+      case kbUp:
+      case kbDown:
+        if (!validate(true)) clearEvent(event);
+        break;
+      case kbSpace:
+        if (isInhibit) {
+          clearField();
+        } else if (capacity > 8 && allowInhibit) {
+          inhibit = true;
+          setText(kInhibit);
+          frequency = kNoFrequency;
+          curPos = 7;
+          cursorColumn = 6;
+        } else {
+          clearField();
+        }
+        clearEvent(event);
+        break;
+      case kbLeft:
+        if (curPos == 0) {
+          if (validate(false)) postCommand(this, cmPrevField);
+          clearEvent(event);
+        }
+        break;
+      case kbRight:
+        if (curPos == length()) {
+          if (validate(false)) postCommand(this, cmNextField);
+          clearEvent(event);
+        }
+        break;
+      case kbDel:
+        if (isInhibit) {
+          clearField();
+          clearEvent(event);
+        }
+        break;
+      default: {
+        const ushort raw = event.keyDown.keyCode;
+        const uchar c = event.keyDown.charCode();
+        if (std::isdigit(c)) {
+          if (isInhibit) clearField();
+          blank = inhibit = false;
+          if (frequencyMode && refusesDigit()) {
+            clearEvent(event);
+            soundBell();
+          }
+        } else if (c == '.') {
+          // One decimal point in a frequency.
+          if (frequencyMode && refusesPoint()) {
+            clearEvent(event);
+            soundBell();
+          }
+        } else if (raw == kbBack || raw == kbTab || raw == kbShiftTab || raw == kbDel ||
+                   raw == kbIns) {
+          // on to the input line
+        } else {
+          clearEvent(event);
+        }
+        break;
+      }
+    }
+  } else if (event.what == evCommand && event.message.command == cmSetInhibit) {
+    inhibit = true;
+    setText(kInhibit);
+    frequency = kNoFrequency;
+  }
+
+  ChannelInputLine::handleEvent(event);
+  lengthBefore = static_cast<std::uint16_t>(length());
+  normalize();
+  const int now = length();
+  if (now > lengthBefore) {
+    ++curPos;
+  } else if (now < lengthBefore && curPos > 0) {
+    --curPos;
+  }
+  if (curPos > now) curPos = static_cast<short>(now);
+  drawView();
+}
