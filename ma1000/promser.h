@@ -1,0 +1,11 @@
+// The promser program: the EPROM programmer core with the data-file device.
+#pragma once
+
+namespace ma1000 {
+
+// Runs the program on the screen back end in place (the terminal, or a test's headless one)
+// and returns its exit code. The data file goes back to Intel HEX on every way out: here at
+// the end, and from the program-end work of a run-time error.
+int PromserMain(int argc, const char* const* argv);
+
+}  // namespace ma1000

@@ -1,0 +1,228 @@
+#include "promcore/intel_hex.h"
+
+#include <algorithm>
+
+#include "platform/crt/crt.h"
+#include "platform/dos/errors.h"
+#include "platform/dos/fatal.h"
+#include "platform/dos/files.h"
+#include "promcore/eprom_data_file.h"
+#include "promcore/screen_routines.h"
+
+namespace promcore {
+
+std::string HexSourceName;
+std::string BinaryTargetName;
+
+namespace {
+
+constexpr std::size_t kHalf = 32768;
+constexpr std::size_t kWhole = 65536;
+constexpr std::size_t kLineBytes = 32;
+constexpr const char* kEndRecord = ":00000001FF";
+constexpr const char* kBinaryWorkFile = "objtmp.tmp";
+constexpr const char* kHexWorkFile = "ihexxtemp.tmp";
+// A 64 KB EPROM in Intel HEX is about 180 KB of text; anything far beyond is no EPROM file.
+constexpr std::size_t kMaxHexFile = 4u * 1024 * 1024;
+
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Ends the program on a converter's file error; the work file is removed first.
+void failConversion(int code, const std::string& workFile) {
+  if (!workFile.empty()) dos::deleteFile(workFile);
+  dos::runtimeError(dos::ioResultFromDosError(code));
+}
+
+// Writes the bytes as a new file under the work file's name and renames it over target.
+void replaceFile(const std::string& target, const std::string& workFile,
+                 std::span<const std::uint8_t> bytes) {
+  dos::File out;
+  int e = dos::ioResultFromDosError(out.create(workFile));
+  if (e != 0) failConversion(e, {});
+  e = DataFileWriter(out, bytes);
+  if (e == 0) e = dos::ioResultFromDosError(out.close());
+  if (e != 0) {
+    if (out.isOpen()) out.close();
+    failConversion(e, workFile);
+  }
+  e = dos::renameFile(workFile, target);
+  if (e != 0) failConversion(e, workFile);
+}
+
+void readWhole(const std::string& name, std::vector<std::uint8_t>& bytes) {
+  const int e = dos::readWholeFile(name, bytes, kMaxHexFile);
+  if (e != 0) dos::runtimeError(dos::ioResultFromDosError(e));
+}
+
+}  // namespace
+
+char HexDigit(std::uint8_t value) { return "0123456789ABCDEF"[value & 0x0F]; }
+
+std::string HexByte(std::uint8_t value) {
+  return {HexDigit(static_cast<std::uint8_t>(value >> 4)), HexDigit(value)};
+}
+
+long ParseHex(std::string_view text) {
+  if (text.size() < 2 || text.size() > 4) return -1;
+  long v = 0;
+  for (char c : text) {
+    const int d = digitValue(c);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+std::string EncodeIntelHex(std::span<const std::uint8_t> binary) {
+  std::string text;
+  const std::size_t lines = binary.size() / kLineBytes;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const auto data = binary.subspan(i * kLineBytes, kLineBytes);
+    if (std::all_of(data.begin(), data.end(), [](std::uint8_t b) { return b == 0xFF; })) continue;
+    const auto address = static_cast<std::uint16_t>(i * kLineBytes);
+    const auto hi = static_cast<std::uint8_t>(address >> 8);
+    const auto lo = static_cast<std::uint8_t>(address & 0xFF);
+    unsigned sum = kLineBytes + hi + lo;
+    text += ':' + HexByte(kLineBytes) + HexByte(hi) + HexByte(lo) + "00";
+    for (std::uint8_t b : data) {
+      text += HexByte(b);
+      sum += b;
+    }
+    text += HexByte(static_cast<std::uint8_t>(-sum & 0xFF));
+    text += "\r\n";
+  }
+  text += kEndRecord;
+  text += "\r\n";
+  return text;
+}
+
+HexDecodeResult DecodeIntelHex(std::string_view text) {
+  HexDecodeResult r;
+  std::vector<std::uint8_t> image(kWhole, 0xFF);
+  bool upper = false;
+  std::uint32_t base = 0;
+  std::size_t lineNo = 0;
+  std::size_t pos = 0;
+  bool records = false;
+  auto fail = [&](HexFault f) {
+    r.fault = f;
+    r.line = lineNo;
+    return r;
+  };
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.remove_suffix(1);
+    if (line.empty() || line.front() != ':') continue;
+    records = true;
+
+    // ':' LL AAAA TT, LL data bytes, checksum.
+    if (line.size() < 11 || (line.size() - 1) % 2 != 0) return fail(HexFault::BadRecord);
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 1; i < line.size(); i += 2) {
+      const long b = ParseHex(line.substr(i, 2));
+      if (b < 0) return fail(HexFault::BadRecord);
+      bytes.push_back(static_cast<std::uint8_t>(b));
+    }
+    const std::size_t length = bytes[0];
+    if (bytes.size() != length + 5) return fail(HexFault::BadRecord);
+    unsigned sum = 0;
+    for (std::uint8_t b : bytes) sum += b;
+    if ((sum & 0xFF) != 0) return fail(HexFault::Checksum);
+
+    const std::uint32_t address = (std::uint32_t{bytes[1]} << 8) | bytes[2];
+    const std::uint8_t type = bytes[3];
+    const std::uint8_t* data = bytes.data() + 4;
+    if (type == 0x01) break;
+    switch (type) {
+      case 0x00:
+        for (std::size_t j = 0; j < length; ++j) {
+          const std::uint32_t at = base + address + static_cast<std::uint32_t>(j);
+          if (at >= kWhole) return fail(HexFault::OutOfRange);
+          image[at] = data[j];
+          if (at >= kHalf) upper = true;
+        }
+        break;
+      case 0x02:
+        if (length != 2) return fail(HexFault::BadRecord);
+        base = ((std::uint32_t{data[0]} << 8) | data[1]) << 4;
+        break;
+      case 0x04:
+        if (length != 2) return fail(HexFault::BadRecord);
+        base = ((std::uint32_t{data[0]} << 8) | data[1]) << 16;
+        break;
+      case 0x03:
+      case 0x05:
+        if (length != 4) return fail(HexFault::BadRecord);
+        break;
+      default:
+        return fail(HexFault::BadRecord);
+    }
+  }
+  if (!records) return fail(HexFault::NoRecords);
+  image.resize(upper ? kWhole : kHalf);
+  r.binary = std::move(image);
+  return r;
+}
+
+bool ConvertIntelHexToBinary() {
+  crt::writeLn();
+  crt::writeLn();
+  crt::writeLn("Converting IntelHex File To Binary.");
+  crt::writeLn("Please Wait....");
+
+  std::vector<std::uint8_t> bytes;
+  readWhole(HexSourceName, bytes);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  HexDecodeResult r = DecodeIntelHex(text);
+  if (r.fault != HexFault::None) {
+    crt::writeLn();
+    const std::string where = " (line " + std::to_string(r.line) + ")";
+    switch (r.fault) {
+      case HexFault::Checksum: crt::writeLn("Checksum Error, IntelHex File Corrupted ! "); break;
+      case HexFault::BadRecord:
+        crt::writeLn("Invalid Record" + where + ", IntelHex File Corrupted ! ");
+        break;
+      case HexFault::OutOfRange:
+        crt::writeLn("Address Beyond 64K" + where + ", IntelHex File Not Converted ! ");
+        break;
+      default: crt::writeLn("No IntelHex Records Found, File Not Converted ! "); break;
+    }
+    ReadLine();
+    return false;
+  }
+  replaceFile(BinaryTargetName, WorkFilePath(BinaryTargetName, kBinaryWorkFile), r.binary);
+  if (HexSourceName != BinaryTargetName) dos::deleteFile(HexSourceName);
+  return true;
+}
+
+void ConvertBinaryToIntelHex() {
+  crt::writeLn();
+  crt::writeLn(" Converting Binary File to Intelhex ! ");
+
+  std::vector<std::uint8_t> binary;
+  readWhole(BinaryTargetName, binary);
+  // A file of more than 256 records is a 64 KB EPROM.
+  const std::size_t want = binary.size() / 128 > 256 ? kWhole : kHalf;
+  if (binary.size() < want) dos::runtimeError(dos::kIoDiskRead);
+  binary.resize(want);
+  const std::string text = EncodeIntelHex(binary);
+  replaceFile(HexSourceName, WorkFilePath(HexSourceName, kHexWorkFile),
+              std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size()));
+  if (HexSourceName != BinaryTargetName) dos::deleteFile(BinaryTargetName);
+
+  crt::window(1, 1, 80, 25);
+  crt::clrScr();
+}
+
+}  // namespace promcore

@@ -1,0 +1,62 @@
+// The EPROM data file in Intel HEX form, and the conversions between it and the binary form.
+//
+// Written form: one data record of 32 bytes (":20", address, "00", 64 digits, checksum) for
+// each 32 bytes of the binary that are not all FFh, upper-case digits, CR LF line ends, and the
+// end record ":00000001FF". A 32 KB binary gives addresses 0000h-7FE0h, a 64 KB one up to FFE0h.
+//
+// Read form: records of any length with upper- or lower-case digits, LF or CR LF line ends;
+// data records (00), the end record (01), extended segment (02) and extended linear (04)
+// address records; start address records (03, 05) carry nothing for an EPROM and are passed
+// over. Every record's length and checksum are checked. Lines that do not begin with ':' are
+// passed over. Bytes not given by any record are FFh; the binary is 64 KB when a data byte lies
+// above 7FFFh, else 32 KB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace promcore {
+
+// The two names the converters work on (at most 14 characters each). The data-file build sets
+// both to the EPROM data file: the Intel HEX file read and written back, and the binary file
+// written and read back at exit.
+extern std::string HexSourceName;
+extern std::string BinaryTargetName;
+
+// "0"-"9", "A"-"F" for 0-15.
+char HexDigit(std::uint8_t value);
+// Two upper-case digits.
+std::string HexByte(std::uint8_t value);
+// The value of 2 to 4 hex digits (either case); -1 for any other text.
+long ParseHex(std::string_view text);
+
+// The Intel HEX text of a binary image of 32 KB or 64 KB.
+std::string EncodeIntelHex(std::span<const std::uint8_t> binary);
+
+enum class HexFault : std::uint8_t {
+  None,
+  Checksum,     // the record's checksum does not match its bytes
+  BadRecord,    // too short, too long, a character that is no hex digit, an unknown type
+  OutOfRange,   // a data byte beyond 64 KB
+  NoRecords,    // not one line begins with ':' (a binary file taken for Intel HEX)
+};
+struct HexDecodeResult {
+  HexFault fault = HexFault::None;
+  std::size_t line = 0;  // the line (from 1) of the fault
+  std::vector<std::uint8_t> binary;  // 32768 or 65536 bytes when there is no fault
+};
+HexDecodeResult DecodeIntelHex(std::string_view text);
+
+// Replaces the Intel HEX file HexSourceName by its binary form under BinaryTargetName. A fault
+// in the text is shown and waits for Return; the file then stays as it was and the result is
+// false. A file error ends the program with a run-time I/O error, the file as it was.
+bool ConvertIntelHexToBinary();
+// Replaces the binary file BinaryTargetName by its Intel HEX form under HexSourceName; file
+// errors end the program with a run-time I/O error, the binary as it was.
+void ConvertBinaryToIntelHex();
+
+}  // namespace promcore

@@ -1,0 +1,220 @@
+// promser's device operations on the data file: the read with its file test and the Intel HEX
+// conversion, the program operation, and the conversion back at the end.
+#include "ma1000/data_file_device.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/screen/keys.h"
+#include "promcore/eprom_data_file.h"
+#include "promcore/eprom_device.h"
+#include "promcore/globals.h"
+#include "promcore/intel_hex.h"
+#include "promcore/radio_types.h"
+#include "tests/ma1000/support/promser_fixture.h"
+
+namespace ma1000 {
+namespace {
+
+using namespace promcore;
+using promser_test::Bytes;
+using promser_test::Pattern;
+
+class DeviceTest : public promser_test::PromserFixture {
+ protected:
+  static Bytes Buffer() { return Bytes(ImageBuffer, ImageBuffer + kImageSize); }
+  static std::string Hex(const Bytes& b) { return EncodeIntelHex(b); }
+};
+
+TEST_F(DeviceTest, MissingDataFileNamesItAndWaitsForReturn) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "No EPROM.DAT file found ! Hit Return to continue."},
+      {{"c:", "radio7.bin"}, "No radio7.bin file found ! Hit return to continue."},
+  };
+  for (const auto& c : cases) {
+    CommandLine(c.args);
+    ImageLoaded = true;
+    At([&] {
+      EXPECT_EQ(WindowText(30, 12, 17), " Reading EPROM ! ");
+      EXPECT_EQ(WindowText(1, 13, c.message.size()), c.message) << ScreenDump();
+    });
+    TypeText("\r");
+    bool ok = true;
+    ReadEprom(ok, true);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(ImageLoaded);
+    EXPECT_EQ(WindowRow(13), std::string(77, ' '));  // cleared afterwards
+  }
+}
+
+TEST_F(DeviceTest, BinaryFileIsReadOnlyWhenForcedOrNotYetLoaded) {
+  const Bytes b64 = Pattern(65536, 40);
+  WriteFile("eprom.dat", b64);
+  bool ok = false;
+  ReadEprom(ok, false);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(ImageLoaded);
+  EXPECT_TRUE(Buffer() == Bytes(b64.begin() + 32768, b64.end()));
+  EXPECT_EQ(DataFileIsHex, 0);
+
+  // Loaded: a read that is not forced costs nothing, even with the file gone.
+  std::fill(ImageBuffer, ImageBuffer + kImageSize, 0);
+  WriteFile("eprom.dat", {});
+  ReadEprom(ok, false);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(std::all_of(ImageBuffer, ImageBuffer + kImageSize, [](auto b) { return b == 0; }));
+  EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(DeviceTest, FileTooShortToTellItsFormFailsTheReadWithAMessage) {
+  for (std::size_t size : {0, 1, 2}) {
+    WriteFile("eprom.dat", Bytes(size, 0x00));
+    At([&] { EXPECT_TRUE(OnScreen(" Read past end of file")) << ScreenDump(); });
+    TypeText("k");
+    bool ok = true;
+    ReadEprom(ok, true);
+    EXPECT_FALSE(ok) << size;
+    EXPECT_FALSE(ImageLoaded);
+    EXPECT_EQ(DataFileIsHex, 0);
+  }
+}
+
+TEST_F(DeviceTest, IntelHexFileIsConvertedOnceAndWrittenBackAtTheEnd) {
+  const Bytes b64 = Pattern(65536, 41);
+  // A line break before the first record: the ':' is the third byte.
+  const std::string text = "\r\n" + Hex(b64);
+  WriteText("eprom.dat", text);
+  // What the screen shows while the binary is written.
+  DataFileWriter = [](dos::File& f, std::span<const std::uint8_t> bytes) {
+    EXPECT_EQ(WindowText(30, 12, 17), " Reading EPROM ! ");
+    EXPECT_EQ(WindowText(1, 14, 35), "Converting IntelHex File To Binary.");
+    EXPECT_EQ(WindowText(1, 15, 15), "Please Wait....");
+    return WriteFileBytes(f, bytes);
+  };
+  bool ok = false;
+  ReadEprom(ok, true);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(DataFileIsHex, 1);
+  EXPECT_TRUE(ReadFile("eprom.dat") == b64);
+  EXPECT_TRUE(Buffer() == Bytes(b64.begin() + 32768, b64.end()));
+  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+
+  // The converted file is binary; a binary whose first bytes hold ':' is not taken for
+  // Intel HEX once the program converted it.
+  Bytes colon = b64;
+  colon[1] = ':';
+  WriteFile("eprom.dat", colon);
+  ReadEprom(ok, true);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(ReadFile("eprom.dat") == colon);
+
+  DataFileWriter = [](dos::File& f, std::span<const std::uint8_t> bytes) {
+    EXPECT_TRUE(OnScreen(" Converting Binary File to Intelhex ! "));
+    return WriteFileBytes(f, bytes);
+  };
+  ConvertBackAtExit();
+  EXPECT_EQ(ReadText("eprom.dat"), Hex(colon));
+  EXPECT_EQ(DataFileIsHex, 0);
+  EXPECT_FALSE(OnScreen("Intelhex"));  // the whole screen cleared
+  ConvertBackAtExit();  // once only
+  EXPECT_EQ(ReadText("eprom.dat"), Hex(colon));
+  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+  EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(DeviceTest, DamagedIntelHexIsReportedAndLeftAsItWas) {
+  const Bytes b32 = Pattern(32768, 42);
+  std::string bad = Hex(b32);
+  const std::size_t second = bad.find('\n') + 1;
+  bad[second + 20] = bad[second + 20] == 'A' ? 'B' : 'A';
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"checksum", bad, "Checksum Error, IntelHex File Corrupted ! "},
+      {"truncated line", Hex(b32).substr(0, second + 30),
+       "Invalid Record (line 2), IntelHex File Corrupted ! "},
+  };
+  for (const auto& c : cases) {
+    WriteText("eprom.dat", c.text);
+    At([&] { EXPECT_EQ(WindowText(1, 17, c.message.size()), c.message) << ScreenDump(); });
+    TypeText("\r");
+    bool ok = true;
+    ReadEprom(ok, true);
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_FALSE(ImageLoaded) << c.name;
+    EXPECT_EQ(DataFileIsHex, 0) << c.name;
+    EXPECT_EQ(ReadText("eprom.dat"), c.text) << c.name;
+    EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"}) << c.name;
+    ConvertBackAtExit();  // nothing to convert back
+    EXPECT_EQ(ReadText("eprom.dat"), c.text) << c.name;
+  }
+}
+
+TEST_F(DeviceTest, BinaryTakenForIntelHexIsNotReplaced) {
+  Bytes b32 = Pattern(32768, 43);
+  b32[2] = ':';
+  for (auto& b : b32)
+    if (b == '\n') b = 0;  // no line of it begins with ':'
+  WriteFile("eprom.dat", b32);
+  At([&] { EXPECT_TRUE(OnScreen("No IntelHex Records Found, File Not Converted ! ")); });
+  TypeText("\r");
+  bool ok = true;
+  ReadEprom(ok, true);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(ReadFile("eprom.dat") == b32);
+}
+
+TEST_F(DeviceTest, ProgramWritesTheFileAndAFileErrorIsAFailure) {
+  SetUpDeviceAfterRadioChoice();
+  EXPECT_EQ(ImageSourceMode, 2);
+  EXPECT_EQ(ProgramTargetMode, 2);
+  EXPECT_EQ(DataFileName, "eprom.dat");
+  const Bytes image = Pattern(32768, 44);
+  std::copy(image.begin(), image.end(), ImageBuffer);
+  WriteFile("eprom.dat", Pattern(32768, 45));
+  bool failed = true;
+  ProgramEpromFromImage(failed);
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(ReadFile("eprom.dat") == image);
+
+  DataFileWriter = [](dos::File&, std::span<const std::uint8_t>) { return 101; };
+  TypeText("k");
+  ProgramEpromFromImage(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(ReadFile("eprom.dat") == image);
+}
+
+using DeviceDeathTest = DeviceTest;
+
+TEST_F(DeviceDeathTest, WriteFailureOfTheConversionBackEndsTheProgramWithTheFileBinary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Bytes b32 = Pattern(32768, 46);
+  WriteText("eprom.dat", Hex(b32));
+  bool ok = false;
+  ReadEprom(ok, true);
+  ASSERT_TRUE(ok);
+  DataFileWriter = [](dos::File& f, std::span<const std::uint8_t> bytes) {
+    WriteFileBytes(f, bytes.first(100));
+    return 101;
+  };
+  EXPECT_EXIT(ConvertBackAtExit(), ::testing::ExitedWithCode(101), "Runtime error 101");
+  EXPECT_TRUE(ReadFile("eprom.dat") == b32);
+  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+}
+
+TEST_F(DeviceTest, BuildFacesOfTheSeam) {
+  EXPECT_EQ(DeviceBannerLabel(), "   File Ver.  ");
+  std::string text, help;
+  EXPECT_FALSE(DeviceSetupMenuItem(text, help));
+  CommandLine({"c:", "abcdefghijklmnopqrst.dat"});
+  EXPECT_EQ(DataFileParameter(), "abcdefghijklmn");
+}
+
+}  // namespace
+}  // namespace ma1000
