@@ -1,0 +1,486 @@
+#include "app/channel_editor.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "app/commands.h"
+#include "app/editor_bell.h"
+#include "app/number_field.h"
+#include "app/option_field.h"
+#include "platform/tv/msgbox.h"
+#include "platform/tv/stattext.h"
+#include "platform/tv/tvkeys.h"
+
+namespace {
+
+constexpr const char* kHeading5860 = "Ch   Tx/Rx (kHz)  Rx       SB  Sel  Channel comment";
+constexpr const char* kHeading5720 = "Ch   Tx/Rx (kHz)  Rx      OptE Sel  Channel comment";
+
+// The rule under the heading: a horizontal line with crosses and tees under the column gaps.
+std::string headingRule() {
+  std::string rule(73, '\xC4');
+  for (int at : {4, 26, 31, 35}) rule[std::size_t(at - 1)] = '\xC5';
+  rule[15 - 1] = '\xC1';
+  rule[54 - 1] = '\xC2';
+  return rule;
+}
+
+OptionSet optionSet(std::initializer_list<const char*> texts) {
+  OptionSet set;
+  for (const char* t : texts) {
+    std::strncpy(set.texts[set.count], t, sizeof set.texts[0] - 1);
+    ++set.count;
+  }
+  return set;
+}
+
+// The decimal value at the start of a text (leading spaces skipped; 0 when no digit).
+int leadingDigits(const char* s) {
+  while (*s == ' ') ++s;
+  int v = 0;
+  while (std::isdigit(static_cast<unsigned char>(*s)) && v < 100000) v = v * 10 + (*s++ - '0');
+  return v;
+}
+
+}  // namespace
+
+ChannelEditor::ChannelEditor()
+    : TWindowInit(&TWindow::initFrame), KVDialog(TRect(0, 0, 80, 14), "Channel List"), ChannelStore() {
+  setState(sfShadow, false);
+  flags = 0;
+  const bool export5860 = isExportModel();
+  insert(new TStaticText(TRect(1, 1, 79, 2), export5860 ? kHeading5860 : kHeading5720));
+  insert(new TStaticText(TRect(1, 2, 79, 3), headingRule().c_str()));
+
+  for (int r = 0; r < kRows; ++r) {
+    const int y = 3 + r;
+    const auto s = static_cast<std::int16_t>(r);
+    auto* ch = new NumberField(&ChannelStore::setNumber, &ChannelStore::getNumber, s,
+                               &ChannelStore::isUniqueNumber, TRect(1, y, 6, y + 1), 3, 15, 0);
+    ch->helpCtx = hcChannelNumberField;
+    auto* tx = new NumberField(&ChannelStore::setTx, &ChannelStore::getTx, s, TRect(5, y, 17, y + 1),
+                               10, 24000, 2000, true);
+    tx->helpCtx = hcTxField;
+    auto* rx = new NumberField(&ChannelStore::setRx, &ChannelStore::getRx, s,
+                               TRect(16, y, 29, y + 1), 10, 30000, 250, false);
+    rx->helpCtx = hcRxField;
+    OptionField* opt;
+    if (export5860) {
+      opt = new OptionField(&ChannelStore::setSideband, &ChannelStore::getSideband,
+                            optionSet({"L", "U", "LU"}), true, true, s, TRect(27, y, 32, y + 1), 3);
+      opt->helpCtx = hcSidebandField;
+    } else {
+      opt = new OptionField(&ChannelStore::setEmergency, &ChannelStore::getEmergency,
+                            optionSet({"E", " "}), false, true, s, TRect(27, y, 32, y + 1), 2);
+      opt->helpCtx = hcEmergencyField;
+    }
+    auto* sel = new OptionField(&ChannelStore::setSelcall, &ChannelStore::getSelcall,
+                                optionSet({" ", "S"}), false, true, s, TRect(32, y, 38, y + 1), 3);
+    sel->helpCtx = hcSelcallField;
+    auto* comment = new OptionField(&ChannelStore::setComment, &ChannelStore::getComment,
+                                    OptionSet{}, false, false, s, TRect(35, y, 78, y + 1), 19);
+    comment->helpCtx = hcCommentField;
+    numbers[0][r] = ch;
+    numbers[1][r] = tx;
+    numbers[2][r] = rx;
+    opts[0][r] = opt;
+    opts[1][r] = sel;
+    opts[2][r] = comment;
+    for (TView* v : {static_cast<TView*>(ch), static_cast<TView*>(tx), static_cast<TView*>(rx),
+                     static_cast<TView*>(opt), static_cast<TView*>(sel), static_cast<TView*>(comment)}) {
+      insert(v);
+    }
+  }
+
+  focusField(0, 0);
+  getSlot(copyBuffer, 0, 0);
+  rememberTop();
+  topSlot = focusedSlot = 0;
+  copiedNumber = 0;
+}
+
+TView* ChannelEditor::field(int column, int row) const {
+  if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return nullptr;
+  if (column < 3) return numbers[column][row];
+  return opts[column - 3][row];
+}
+
+void ChannelEditor::focusField(int column, int row) {
+  if (TView* v = field(column, row)) v->select();
+}
+
+ChannelEditor::Cell ChannelEditor::findFocus() const {
+  // While the window has the focus, the focused field; otherwise the one that will get it.
+  const ushort mark = (state & sfFocused) ? sfFocused : sfSelected;
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      const TView* v = field(c, r);
+      if (v != nullptr && (v->state & mark) == mark) return Cell{c, r};
+    }
+  }
+  return Cell{0, 0};
+}
+
+int ChannelEditor::rowNumber(int row) const {
+  if (row < 0 || row >= kRows) return 0;
+  return leadingDigits(numbers[0][row]->data);
+}
+
+void ChannelEditor::setScrollBar(int value, int maximum) {
+  std::int16_t pair[2] = {static_cast<std::int16_t>(value), static_cast<std::int16_t>(maximum)};
+  TEvent e;
+  e.what = evCommand;
+  e.message = MessageEvent{cmSetScrollBar, pair};
+  KVDialog::handleEvent(e);
+}
+
+void ChannelEditor::bindNumberFields(int row, std::int16_t s) {
+  ChannelFrequency tx, rx;
+  getTx(s, 0, tx);
+  getRx(s, 0, rx);
+  numbers[0][row]->rebind(s, false, false);
+  numbers[2][row]->rebind(s, false, rx == tx);
+  const bool txNone = tx.kHz == 0xFFFF || tx.kHz == 0;
+  const bool rxNone = rx.kHz == 0xFFFF || rx.kHz == 0;
+  numbers[1][row]->rebind(s, txNone && !rxNone, false);
+}
+
+void ChannelEditor::refresh(bool allRows, int first) {
+  const int count = countChannels(0);
+  const Cell focus = findFocus();
+  if (allRows) {
+    if (count < 10) first = 0;
+    topSlot = static_cast<std::int16_t>(first);
+  }
+  // Every row shows its own slot, topSlot + row; a single-row refresh touches no other row.
+  const int fromRow = allRows ? 0 : focus.row;
+  const int toRow = allRows ? kRows - 1 : focus.row;
+  for (int r = fromRow; r <= toRow; ++r) {
+    int s = topSlot + r;
+    if (s < 0) s = 0;
+    if (s >= kChannelsPerList) s = kChannelsPerList;  // the spare slot
+    const auto slot = static_cast<std::int16_t>(s);
+    std::int16_t n = 0;
+    getNumber(slot, 0, n);
+    if (s < kChannelsPerList && n != 0) {
+      bindNumberFields(r, slot);
+    } else {
+      // Only an empty slot is cleared, and without marking the list.
+      clearSlot(0, slot, false);
+      for (int c = 0; c < 3; ++c) numbers[c][r]->rebind(slot, false, false);
+    }
+    for (int c = 0; c < 3; ++c) opts[c][r]->setSlot(slot);
+  }
+  if (allRows) {
+    int value = focus.row + first + 1;
+    const int maximum = count + 1;
+    if (value == 0) value = 1;
+    if (value > maximum) value = maximum;
+    setScrollBar(value, maximum);
+  }
+}
+
+void ChannelEditor::scrollTo(int slot) {
+  const int count = countChannels(0);
+  if (slot < 0) slot = 0;
+  if (slot >= count) slot = count - 1;
+  topSlot = static_cast<std::int16_t>(slot);
+  sortList(0);
+  refresh(true, slot);
+}
+
+void ChannelEditor::rememberTop() {
+  topSlot = numbers[0][0]->slot;
+  sortList(0);
+  refresh(true, topSlot);
+}
+
+void ChannelEditor::sortAndRefresh() {
+  if (sortList(0)) refresh(true, topSlot);
+}
+
+void ChannelEditor::giveStandardSettings(std::int16_t s) {
+  applyStandardSettings(0, s);
+  const int r = s - topSlot;
+  if (r >= 0 && r < kRows) {
+    for (int c = 0; c < 3; ++c) {
+      if (opts[c][r]->slot == s) opts[c][r]->load();
+    }
+  }
+}
+
+void ChannelEditor::nextField(bool forward) {
+  const Cell f = findFocus();
+  if (f.column < 3) {
+    const bool ok = numbers[f.column][f.row]->validate(true);
+    numbers[f.column][f.row]->reload();
+    if (!ok) return;
+  } else if (!opts[f.column - 3][f.row]->validate()) {
+    return;
+  }
+  if (forward) {
+    if (f.column == 5) {
+      if (f.row < kRows - 1 && rowNumber(f.row + 1) != 0) {
+        focusField(0, f.row + 1);
+      } else {
+        soundBell();
+      }
+    } else {
+      focusField(f.column + 1, f.row);
+    }
+  } else {
+    if (f.column == 0) {
+      if (f.row > 0) {
+        focusField(5, f.row - 1);
+      } else {
+        soundBell();
+      }
+    } else {
+      focusField(f.column - 1, f.row);
+    }
+  }
+}
+
+void ChannelEditor::moveRow(bool up) {
+  const Cell f = findFocus();
+  const int count = countChannels(0);
+  int target = f.row;
+  if (up) {
+    if (f.row > 0) {
+      target = f.row - 1;
+    } else {
+      scrollTo(topSlot - 1);
+      target = 0;
+    }
+  } else if (focusedSlot < 14 && focusedSlot < count) {
+    if (f.row < kRows - 1) {
+      target = f.row + 1;
+    } else {
+      scrollTo(topSlot + 1);
+      target = kRows - 1;
+    }
+  } else if (focusedSlot >= 14) {
+    messageBox(mfError, "No more space for channels in transceiver. (Currently maximum of %d)",
+               count);
+    const Cell now = findFocus();
+    if (now.row != 0 && rowNumber(now.row) == 0) focusField(now.column, now.row - 1);
+    return;
+  } else {
+    soundBell();
+    return;
+  }
+  focusField(rowNumber(target) == 0 ? 0 : f.column, target);
+}
+
+bool ChannelEditor::checkRow(int row) {
+  const int ch = rowNumber(row);
+  const int tx = leadingDigits(numbers[1][row]->data);
+  const int rx = leadingDigits(numbers[2][row]->data);
+  if (ch == 0 && tx == 0 && rx == 0) return true;
+  bool ok = true;
+  if (ch == 0) {
+    messageBox("You must enter a channel number.", mfError);
+    ok = false;
+  }
+  if (tx == 0 && rx == 0) {
+    messageBox("You must enter a transmit or receive frequency.", mfError);
+    ok = false;
+  }
+  return ok;
+}
+
+bool ChannelEditor::validateCurrent() {
+  const Cell f = findFocus();
+  if (f.column == 0) return true;
+  if (f.column < 3) return numbers[f.column][f.row]->validate(false);
+  return opts[f.column - 3][f.row]->validate();
+}
+
+void ChannelEditor::handleEvent(TEvent& event) {
+  const Cell f = findFocus();
+  focusedSlot = static_cast<std::int16_t>(topSlot + f.row);
+  const ushort kind = event.what;
+
+  if (event.what == evCommand) {
+    switch (event.message.command) {
+      case cmStandardSettings:
+        clearEvent(event);
+        standardOptionsDialog();
+        break;
+      case cmGotoChannel:
+        clearEvent(event);
+        gotoChannel();
+        break;
+      case cmRefreshList:
+        clearEvent(event);
+        refresh(true, 0);
+        focusField(0, 0);
+        break;
+      case cmNextField:
+        clearEvent(event);
+        if (f.column == 1 && numbers[1][f.row]->data[0] == '\0') {
+          message(numbers[1][f.row], evCommand, cmSetInhibit, nullptr);
+        }
+        nextField(true);
+        break;
+      case cmPrevField:
+        clearEvent(event);
+        nextField(false);
+        break;
+      default:
+        break;
+    }
+  }
+
+  if ((event.what == evCommand || event.what == evBroadcast) &&
+      event.message.command == cmScrollBarChanged && event.message.infoPtr == scrollBar) {
+    clearEvent(event);
+    const int v = scrollBar->value - 1;
+    const int count = countChannels(0);
+    if (v == focusedSlot + 1) {
+      moveRow(false);
+    } else if (v == focusedSlot - 1) {
+      moveRow(true);
+    } else if (v > focusedSlot + 1) {
+      scrollTo(topSlot + v - focusedSlot);
+      int value;
+      if (count < 10) {
+        focusField(0, count < kRows ? count : kRows - 1);
+        value = count;
+      } else {
+        focusField(0, 0);
+        value = topSlot + 1;
+      }
+      setScrollBar(value, count);
+    } else if (v < focusedSlot - 1) {
+      scrollTo(topSlot - (focusedSlot - v));
+      focusField(0, 0);
+      setScrollBar(topSlot + 1, count);
+    }
+  }
+
+  if (kind == evKeyDown || kind == evCommand || kind == evBroadcast) {
+    const ushort word = event.message.command;
+    const int count = countChannels(0);
+    switch (word) {
+      case kbSpace:
+        if ((f.column == 1 || f.column == 2) && opts[0][f.row]->data[0] == '\0') {
+          // A row without a channel number gets no standard settings.
+          if (const int n = rowNumber(f.row); n != 0) {
+            bool found = false;
+            const bool reordered = sortList(0);
+            const std::int16_t s = findChannel(static_cast<std::uint16_t>(n), found, true, 1);
+            if (reordered) {
+              refresh(true, topSlot);
+              // The edited channel may have moved: the focus follows it.
+              if (found && s - topSlot >= 0 && s - topSlot < kRows) focusField(f.column, s - topSlot);
+            }
+            if (found) giveStandardSettings(s);
+          }
+        }
+        break;
+      case kbCtrlEnter:
+        clearEvent(event);
+        showBuildInfo();
+        break;
+      case kbCtrlT:
+        clearEvent(event);
+        cutChannel();
+        break;
+      case kbShiftTab:
+        clearEvent(event);
+        nextField(false);
+        break;
+      case kbTab:
+        clearEvent(event);
+        if (f.column == 1 && numbers[1][f.row]->data[0] == '\0') {
+          message(numbers[1][f.row], evCommand, cmSetInhibit, nullptr);
+        }
+        nextField(true);
+        break;
+      case kbCtrlP:
+        clearEvent(event);
+        pasteChannel();
+        break;
+      case kbEnter: {
+        clearEvent(event);
+        TEvent down;
+        down.what = evKeyDown;
+        down.keyDown = KeyDownEvent{kbDown, 0};
+        putEvent(down);
+        break;
+      }
+      case kbAltC:
+        clearEvent(event);
+        swapChannels();
+        break;
+      case kbCtrlC:
+        clearEvent(event);
+        copyChannel();
+        break;
+      case kbEnd:
+        if (count > 10) {
+          scrollTo(count - 6);
+          focusField(0, 5);
+        } else if (count >= 1) {
+          focusField(0, count - 1);
+        }
+        break;
+      case kbHome:
+        scrollTo(0);
+        focusField(0, 0);
+        break;
+      case kbPgUp:
+        scrollTo(topSlot - 9);
+        focusField(0, 0);
+        setScrollBar(topSlot + 1, count);
+        break;
+      case kbPgDn: {
+        scrollTo(topSlot + 9);
+        int value;
+        if (count < 10) {
+          focusField(0, count);
+          value = count;
+        } else {
+          focusField(0, 0);
+          value = topSlot + 1;
+        }
+        setScrollBar(value, count);
+        break;
+      }
+      case kbUp:
+      case kbDown:
+        break;
+      case kbCtrlF1:
+        clearEvent(event);
+        break;
+      default:
+        if (std::isdigit(word & 0xFF) && (f.column == 1 || f.column == 2)) {
+          // A row without a channel number gets no standard settings.
+          if (const int n = rowNumber(f.row); n != 0) {
+            bool found = false;
+            const std::int16_t s = findChannel(static_cast<std::uint16_t>(n), found, false, 1);
+            if (found) {
+              char sideband[4] = {};
+              getSideband(s, 0, sideband);
+              if (sideband[0] == '\0') giveStandardSettings(s);
+            }
+          }
+        }
+        break;
+    }
+  }
+
+  KVDialog::handleEvent(event);
+
+  if (event.what == evKeyDown &&
+      (event.keyDown.keyCode == kbUp || event.keyDown.keyCode == kbDown)) {
+    const bool up = event.keyDown.keyCode == kbUp;
+    clearEvent(event);
+    if (checkRow(f.row)) {
+      rememberTop();
+      moveRow(up);
+    }
+  }
+}
