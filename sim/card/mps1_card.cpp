@@ -181,7 +181,11 @@ void Mps1Card::chipEnableChanged(bool wasLow, bool isLow) {
   if (faults_.neverPrograms.count(address)) return;
   const auto needed = faults_.pulsesNeeded.find(address);
   if (needed != faults_.pulsesNeeded.end() && count < needed->second) return;
-  const std::uint8_t after = cells_[address] & dataOut_;
+  std::uint8_t after = cells_[address] & dataOut_;
+  const auto disturbed = faults_.disturbedAt.find(address);
+  if (disturbed != faults_.disturbedAt.end() && disturbed->second.first == count) {
+    after = static_cast<std::uint8_t>(after & ~disturbed->second.second);
+  }
   if (after != cells_[address]) {
     cells_[address] = after;
     dirty_ = true;

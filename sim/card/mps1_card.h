@@ -77,6 +77,9 @@ struct Faults {
   // Cells that take their data only at the n-th pulse (counted over the card's life); others
   // take it at the first.
   std::map<std::uint32_t, unsigned> pulsesNeeded;
+  // Cells that a later pulse disturbs: address -> (n, bits): the n-th pulse also clears these
+  // bits, whatever the data.
+  std::map<std::uint32_t, std::pair<unsigned, std::uint8_t>> disturbedAt;
 };
 
 class Mps1Card {
