@@ -24,7 +24,7 @@ using promser_test::Pattern;
 class DeviceTest : public promser_test::PromserFixture {
  protected:
   static Bytes Buffer() { return Bytes(ImageBuffer, ImageBuffer + kImageSize); }
-  static std::string Hex(const Bytes& b) { return EncodeIntelHex(b); }
+  static std::string Hex(const Bytes& b) { return promser_test::HexText(b); }
 };
 
 TEST_F(DeviceTest, MissingDataFileNamesItAndWaitsForReturn) {
@@ -193,7 +193,8 @@ TEST_F(DeviceTest, ProgramWritesTheFileAndAFileErrorIsAFailure) {
 using DeviceDeathTest = DeviceTest;
 
 TEST_F(DeviceDeathTest, WriteFailureOfTheConversionBackEndsTheProgramWithTheFileBinary) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child works on this test's directory: forked, not started afresh.
+  GTEST_FLAG_SET(death_test_style, "fast");
   const Bytes b32 = Pattern(32768, 46);
   WriteText("eprom.dat", Hex(b32));
   bool ok = false;

@@ -20,18 +20,11 @@ namespace {
 using promser_test::Bytes;
 using promser_test::Pattern;
 
-// One record as the layout has it, the checksum summed here.
+using promser_test::HexRecord;
+using promser_test::HexText;
+
 std::string Record(std::uint8_t type, std::uint16_t address, const Bytes& data) {
-  static const char* digits = "0123456789ABCDEF";
-  auto hex = [&](std::uint8_t b) { return std::string{digits[b >> 4], digits[b & 15]}; };
-  unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-  std::string s = ":" + hex(static_cast<std::uint8_t>(data.size())) + hex(address >> 8) +
-                  hex(address & 0xFF) + hex(type);
-  for (auto b : data) {
-    s += hex(b);
-    sum += b;
-  }
-  return s + hex(static_cast<std::uint8_t>((0x100 - (sum & 0xFF)) & 0xFF));
+  return HexRecord(type, address, data);
 }
 
 TEST(HexHelpers, DigitsBytesAndParsing) {
@@ -146,6 +139,21 @@ TEST(IntelHexRead, DamagedTextIsRefusedWithItsLine) {
       EXPECT_EQ(r.line, c.line) << c.name;
     }
     EXPECT_TRUE(r.binary.empty()) << c.name;
+  }
+}
+
+TEST(IntelHexWrite, TheFormOfTheLayout) {
+  for (std::size_t size : {std::size_t{32768}, std::size_t{65536}}) {
+    const Bytes bin = Pattern(size, 6);
+    EXPECT_EQ(EncodeIntelHex(bin), HexText(bin)) << size;
+  }
+}
+
+TEST(IntelHexRead, RecordsOfOtherLengths) {
+  const Bytes bin = Pattern(65536, 8);
+  for (std::size_t n : {1, 16, 100, 255}) {
+    const HexDecodeResult r = DecodeIntelHex(HexText(bin, n));
+    EXPECT_TRUE(r.binary == bin) << n;
   }
 }
 

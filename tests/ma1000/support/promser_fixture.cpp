@@ -142,17 +142,4 @@ bool PromserFixture::OnScreen(std::string_view text) {
   return false;
 }
 
-Bytes Pattern(std::size_t size, std::uint32_t seed) {
-  Bytes b(size);
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (std::size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    b[i] = static_cast<std::uint8_t>(x >> 16);
-  }
-  // Whole 32-byte lines and odd stretches of FFh.
-  for (std::size_t i = 0x100; i < 0x200 && i < size; ++i) b[i] = 0xFF;
-  for (std::size_t i = 0x333; i < 0x345 && i < size; ++i) b[i] = 0xFF;
-  return b;
-}
-
 }  // namespace promser_test

@@ -14,10 +14,9 @@
 
 #include "platform/dos/clock.h"
 #include "platform/screen/headless.h"
+#include "tests/ma1000/support/hex_text.h"
 
 namespace promser_test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Thrown when the program waits for a key the script does not have.
 struct ScriptExhausted : std::runtime_error {
@@ -64,8 +63,5 @@ class PromserFixture : public ::testing::Test {
  private:
   std::string savedCwd_;
 };
-
-// A 32 KB or 64 KB binary of pseudo-random bytes with runs of FFh (left out of Intel HEX).
-Bytes Pattern(std::size_t size, std::uint32_t seed);
 
 }  // namespace promser_test

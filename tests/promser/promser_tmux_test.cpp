@@ -1,0 +1,92 @@
+// The built promser in a real 80x25 terminal, run as the README says: in the directory of an
+// EPROM data file in Intel HEX form, READ EPROM, PROGRAM EPROM, EXIT PROGRAM; afterwards the
+// data file is Intel HEX again with the new image in its upper half.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/harness/tmux_session.h"
+#include "tests/ma1000/support/hex_text.h"
+#include "tests/promcore/golden/golden_image.h"
+
+namespace {
+
+using harness::TmuxSession;
+using promser_test::Bytes;
+
+class PromserTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (std::filesystem::temp_directory_path() / "promser-tmux-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream f(dir_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::string dir_;
+};
+
+TEST_F(PromserTerminal, ReadAndProgramAnIntelHexDataFile) {
+  TMUX_SKIP_IF_MISSING();
+  const golden::Golden g = golden::Golden4633();
+  Bytes binary = promser_test::Pattern(32768, 60);
+  binary.insert(binary.end(), g.image.begin(), g.image.end());
+  Write("eprom.dat", promser_test::HexText(binary));
+
+  TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
+  o.workDir = dir_;
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
+  EXPECT_TRUE(t.waitFor("HALVO OPTION 384PC PROGRAMMER"));
+  EXPECT_TRUE(t.waitFor("File Ver."));
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+  t.sendKeys({"Down", "Enter"});  // 4633
+  ASSERT_TRUE(t.waitFor("RADIO 4633")) << t.capture();
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+
+  t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
+  ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+  EXPECT_TRUE(t.waitFor(golden::GoldenIdent(golden::k4633).texts[2])) << t.capture();
+  EXPECT_TRUE(t.waitFor("Channels were programmed into the EPROM on the following dates"));
+  EXPECT_TRUE(t.waitFor("Hit any key to return to main menu."));
+  t.sendKeys({"k"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+
+  t.sendKeys({"Right", "Enter"});  // PROGRAM EPROM
+  ASSERT_TRUE(t.waitFor("Programming Completed Successfully !")) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  // From PROGRAM EPROM on to EXIT PROGRAM.
+  t.sendKeys({"Right", "Right", "Right", "Right", "Right", "Right", "Enter"});
+  ASSERT_TRUE(t.waitForExit()) << t.capture();
+  EXPECT_EQ(t.exitStatus(), 0);
+
+  const std::string text = Read("eprom.dat");
+  Bytes now;
+  ASSERT_TRUE(promser_test::ParseHexText(text, now)) << text.substr(0, 200);
+  EXPECT_TRUE(std::equal(now.begin(), now.begin() + 32768, binary.begin()));
+  const Bytes image(now.begin() + 32768, now.end());
+  EXPECT_NE(image, g.image);
+  EXPECT_EQ(golden::WordSum(image), 0x4633);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"eprom.dat"});
+}
+
+}  // namespace
