@@ -124,6 +124,10 @@ void Transceiver::reply(std::vector<std::uint8_t> frame, std::uint8_t trigger, s
   std::uint64_t due = nowMs;
   for (Fault& f : faults_) {
     if (f.count == 0 || (f.trigger != 0 && f.trigger != trigger)) continue;
+    if (f.skip > 0) {
+      --f.skip;
+      continue;
+    }
     if (f.count > 0) --f.count;
     switch (f.kind) {
       case FaultKind::Silence:

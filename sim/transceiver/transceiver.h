@@ -47,7 +47,7 @@ enum class FaultKind {
 };
 
 // A fault hits the replies to frames of identifier `trigger` from the PC (0: any frame),
-// `count` times (negative: always).
+// `count` times (negative: always), after letting the first `skip` of them through.
 struct Fault {
   FaultKind kind = FaultKind::Silence;
   std::uint8_t trigger = 0;
@@ -55,6 +55,7 @@ struct Fault {
   std::uint32_t delayMs = 0;
   std::size_t byteIndex = 0;
   std::uint8_t errorId = 0;
+  int skip = 0;
 };
 
 struct LogEntry {
@@ -83,6 +84,8 @@ class Transceiver {
   void setIdentification(const std::uint8_t (&bytes)[7]);
   void store(const Channel& channel);
   void setProtected(std::uint16_t number, bool isProtected);
+  void erase(std::uint16_t number) { channels_.erase(number); }
+  void eraseAll() { channels_.clear(); }
   // The number of channels the memory holds (default 15).
   void setCapacity(std::size_t channels) { capacity_ = channels; }
   // Channel numbers the transceiver accepts: 1 to this (default 15).
