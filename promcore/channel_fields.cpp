@@ -464,6 +464,7 @@ void CheckDuplicateAndCapacity(const ChannelNode* Head, const ChannelNode* Node,
     break;
   }
   if (Count > RadioLimits.MaxChannels) {
+    if (!Ok) ClearMessageLine();  // the longer warning above must not show through
     ShowMessage(kTooManyChannels, false);
     MessageShown = true;
     PlaceFieldCursor(Field, Row);
