@@ -210,6 +210,17 @@ void ChannelEditor::giveStandardSettings(std::int16_t s) {
   }
 }
 
+void ChannelEditor::keepBlankRxWithTx() {
+  for (int r = 0; r < kRows; ++r) {
+    const NumberField* rxField = numbers[2][r];
+    if (!rxField->blank) continue;
+    ChannelFrequency tx, rx;
+    getTx(rxField->slot, 0, tx);
+    getRx(rxField->slot, 0, rx);
+    if (rx.kHz != 0xFFFF && !(rx == tx)) setRx(rxField->slot, 0, tx);
+  }
+}
+
 void ChannelEditor::nextField(bool forward) {
   const Cell f = findFocus();
   if (f.column < 3) {
@@ -483,4 +494,5 @@ void ChannelEditor::handleEvent(TEvent& event) {
       moveRow(up);
     }
   }
+  keepBlankRxWithTx();
 }

@@ -70,6 +70,9 @@ class ChannelEditor : public KVDialog, public ChannelStore {
   // Gives a listed channel the standard settings and shows them in its row.
   void giveStandardSettings(std::int16_t s);
   void setScrollBar(int value, int maximum);
+  // An Rx field that shows nothing because its Rx repeats Tx/Rx keeps repeating it when the
+  // Tx/Rx frequency changes.
+  void keepBlankRxWithTx();
   // A small dialog with a two-character input line: the number typed, or -1 for Cancel.
   int askNumber(const char* title, const TRect& bounds, ushort helpContext, const char* prompt,
                 const TRect& okBounds, const TRect& cancelBounds, const TRect& lineBounds);

@@ -138,26 +138,43 @@ class EditorTest : public testing::Test {
     hb->pushKeys(text);
     run();
   }
-  // Answers the next message box (or dialog) with Esc, remembering its text.
+  // When the script reaches this point: notes what the modal view on top shows and closes it
+  // as Esc would (the keys pushed after it go to whatever comes next).
   void expectBox() {
     hb->pushCall([this] {
       boxes.push_back(topText());
-      hb->pushKey(scr::kbEsc);
+      if (auto* top = dynamic_cast<TGroup*>(TView::TheTopView)) top->endModal(cmCancel);
     });
   }
-  // The text shown inside the modal view on top (its rows, trimmed, joined by "|").
-  std::string topText() {
-    TView* top = TView::TheTopView;
+  // The boxes noted so far, then forgotten.
+  std::vector<std::string> takeBoxes() {
+    std::vector<std::string> b;
+    b.swap(boxes);
+    return b;
+  }
+  // The modal view on top as "Title: text" (a message box: its title and its static text).
+  static std::string topText() {
+    auto* top = dynamic_cast<TDialog*>(TView::TheTopView);
     if (top == nullptr) return "<no box>";
-    const TPoint a = top->makeGlobal(TPoint{0, 0});
-    std::string all;
-    for (int y = a.y + 1; y < a.y + top->size.y - 1; ++y) {
-      std::string t = text(a.x + 1, y, top->size.x - 2);
-      while (!t.empty() && t.back() == ' ') t.pop_back();
-      while (!t.empty() && t.front() == ' ') t.erase(0, 1);
-      if (!t.empty()) all += (all.empty() ? "" : "|") + t;
+    std::string t = top->title + ":";
+    for (TView* v : top->subviews()) {
+      if (auto* st = dynamic_cast<TStaticText*>(v); st != nullptr && dynamic_cast<TLabel*>(v) == nullptr) {
+        std::string s;
+        st->getText(s);
+        t += " " + s;
+      }
     }
-    return all;
+    return t;
+  }
+  // The buttons of the modal view on top, by title.
+  static std::vector<std::string> topButtons() {
+    std::vector<std::string> b;
+    if (auto* top = dynamic_cast<TGroup*>(TView::TheTopView)) {
+      for (TView* v : top->subviews()) {
+        if (auto* button = dynamic_cast<TButton*>(v)) b.push_back(button->getTitle());
+      }
+    }
+    return b;
   }
 
   // Cells of the screen as UTF-8.
@@ -200,7 +217,7 @@ class EditorTest : public testing::Test {
       EXPECT_EQ(numberIn(ch->data), c.number) << at << " channel '" << ch->data << "'";
       expectFrequency(tx->data, c.tx, at + " Tx");
       if (rx->blank) {
-        EXPECT_EQ(c.rx, c.tx) << at << " a blank Rx repeats Tx/Rx";
+        EXPECT_TRUE(c.rx == c.tx || c.rx.kHz == 0xFFFF) << at << " a blank Rx repeats Tx/Rx";
       } else {
         expectFrequency(rx->data, c.rx, at + " Rx");
       }
@@ -237,7 +254,9 @@ class EditorTest : public testing::Test {
       }
     }
     if (part.size() == 1) part += '0';
-    EXPECT_EQ(f.kHz, std::stoul(whole)) << at << " '" << s << "'";
+    unsigned long kHz = whole.empty() ? 0xFFFF : std::stoul(whole);
+    if (kHz >= 65535 && !whole.empty()) kHz = 0xFFFE;  // out of every range
+    EXPECT_EQ(f.kHz, kHz) << at << " '" << s << "'";
     EXPECT_EQ(f.hundredths, part.empty() ? 0u : std::stoul(part)) << at << " '" << s << "'";
   }
 

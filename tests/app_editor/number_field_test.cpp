@@ -1,0 +1,211 @@
+// Typing channel numbers and frequencies into the grid: what the field shows, what the main
+// list holds, and which keys are refused with the bell.
+#include "tests/app_editor/editor_fixture.h"
+
+namespace edtest {
+namespace {
+
+// The Tx/Rx field of a row as the screen shows it: the nine display columns from the first
+// one after the field's margin, trailing blanks cut.
+std::string txDisplay(int row) {
+  std::string t = scr::screen().rowBytes(4 + row).substr(6, 9);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+TEST_F(EditorTest, TypingFrequenciesShowsAndStoresThem) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    const char* display;  // display columns 0..8; the point stands in column 6
+    std::uint16_t kHz;
+    std::uint8_t hundredths;
+    int bells;
+  } cases[] = {
+      {"thousands comma", "2000", " 2,000", 2000, 0, 0},
+      {"one decimal means tenths", "2000.5", " 2,000.5", 2000, 50, 0},
+      {"two decimals", "2000.55", " 2,000.55", 2000, 55, 0},
+      {"point last", "2000.", " 2,000.", 2000, 0, 0},
+      {"five kHz digits", "12345.67", "12,345.67", 12345, 67, 0},
+      {"below a thousand", "250", "   250", 250, 0, 0},
+      {"a sixth kHz digit is refused", "123456", "12,345", 12345, 0, 1},
+      {"a third decimal is refused", "2000.555", " 2,000.55", 2000, 55, 1},
+      {"a second point is refused", "24000.2.5", "24,000.25", 24000, 25, 1},
+      {"letters and the comma are ignored", "2a0,0b0", " 2,000", 2000, 0, 0},
+      {"no digits before the point", ".5", "      .5", 0xFFFF, 50, 0},
+      {"65535 and more fail every range", "65535", "65,535", 0xFFFE, 0, 0},
+      {"backspace takes the last digit", "20005\b", " 2,000", 2000, 0, 0},
+      {"space gives Inhibit", " ", "Inhibit", 0xFFFF, 0xFF, 0},
+      {"space again empties", "  ", "", 0xFFFF, 0xFF, 0},
+      {"space over a value gives Inhibit", "2000 ", "Inhibit", 0xFFFF, 0xFF, 0},
+      {"a digit after Inhibit starts afresh", " 5", "     5", 5, 0, 0},
+  };
+  start();
+  for (const Case& c : cases) {
+    load({{1, 0xFFFF, 0xFF}});
+    keys({scr::kbTab});  // to the Tx/Rx field of channel 1
+    ASSERT_EQ(focus().column, 1) << c.name;
+    const int bellsBefore = bellsSounded();
+    type(c.keys);
+    EXPECT_EQ(txDisplay(0), c.display) << c.name;
+    const ChannelSlot s = slot(0);
+    EXPECT_EQ(s.tx.kHz, c.kHz) << c.name;
+    EXPECT_EQ(s.tx.hundredths, c.hundredths) << c.name;
+    EXPECT_EQ(bellsSounded() - bellsBefore, c.bells) << c.name;
+    expectGridMatchesList(c.name);
+  }
+}
+
+TEST_F(EditorTest, CursorStaysAtThePointColumnWhileKilohertzFillInFromTheRight) {
+  start();
+  load({{1, 0xFFFF, 0xFF}});
+  keys({scr::kbTab});
+  NumberField* tx = editor->numberField(1, 0);
+  EXPECT_EQ(tx->cursorColumn, 6);
+  const int screenX = 5 + 1;  // the field's first display column on the screen
+  struct Step {
+    char key;
+    int column;
+  } steps[] = {{'2', 6}, {'0', 6}, {'0', 6}, {'0', 6}, {'.', 7}, {'5', 8}};
+  for (const Step& st : steps) {
+    type(std::string(1, st.key));
+    EXPECT_EQ(tx->cursorColumn, st.column) << st.key;
+    TView::resetCursor();
+    EXPECT_EQ(scr::screen().cursorX(), screenX + st.column) << st.key;
+    EXPECT_EQ(scr::screen().cursorY(), 4);
+  }
+  EXPECT_EQ(scr::screen().rowBytes(4)[screenX + 6], '.') << "the point in display column 6";
+}
+
+TEST_F(EditorTest, ReloadShowsTheLeadingSpaceAndBothDecimals) {
+  start();
+  load({{1, 2000, 50}, {2, 12345, 67}, {3, 250, 0}, {4, 2000, 0, 3000, 5}});
+  EXPECT_EQ(txDisplay(0), " 2,000.50");
+  EXPECT_EQ(std::string(editor->numberField(1, 0)->data), " 2,000.50");
+  EXPECT_EQ(txDisplay(1), "12,345.67");
+  EXPECT_EQ(txDisplay(2), "   250");
+  EXPECT_EQ(std::string(editor->numberField(2, 3)->data), " 3,000.05");
+  EXPECT_FALSE(ChannelStore::isModified(0)) << "showing a list writes back the same values";
+  expectGridMatchesList("reload");
+}
+
+TEST_F(EditorTest, SpaceInTheRxColumnEmptiesItAndInTheChannelColumnClearsTheNumber) {
+  start();
+  load({{4, 2000, 0, 3000, 0}});
+  keys({scr::kbTab, scr::kbTab});
+  ASSERT_EQ(focus().column, 2);
+  type(" ");
+  EXPECT_EQ(std::string(editor->numberField(2, 0)->data), "");
+  EXPECT_EQ(slot(0).rx, kNoFrequency);
+  type(" ");
+  EXPECT_EQ(std::string(editor->numberField(2, 0)->data), "") << "no Inhibit in the Rx column";
+  keys({scr::kbShiftTab, scr::kbShiftTab});
+  ASSERT_EQ(focus().column, 0);
+  type(" ");
+  EXPECT_EQ(slot(0).number, 0);
+  EXPECT_EQ(shown(0, 0), "");
+}
+
+TEST_F(EditorTest, ChannelNumbersAreTypedOverTheSelection) {
+  start();
+  load({{3, 2000, 0}});
+  EXPECT_EQ(shown(0, 0), "  3");
+  type("12");
+  EXPECT_EQ(shown(0, 0), " 12");
+  EXPECT_EQ(slot(0).number, 12);
+  type("5");
+  EXPECT_EQ(slot(0).number, 12) << "two digits fill the field";
+  expectGridMatchesList("typed");
+}
+
+TEST_F(EditorTest, EveryRefusalOfANumberFieldShowsItsMessageAndKeepsTheFocus) {
+  struct Case {
+    const char* name;
+    std::vector<Channel> list;
+    std::vector<ushort> moveTo;  // keys that bring the focus to the field
+    std::string typed;
+    ushort leave;
+    const char* box;
+    int column;
+  } cases[] = {
+      {"Tx above the range", {{1, 0xFFFF, 0xFF}}, {scr::kbTab}, "24001", scr::kbTab,
+       "Error: Frequency out of range.", 1},
+      {"Tx below the range", {{1, 0xFFFF, 0xFF}}, {scr::kbTab}, "1999.99", scr::kbEnter,
+       "Error: Frequency out of range.", 1},
+      {"65535 typed", {{1, 0xFFFF, 0xFF}}, {scr::kbTab}, "65535", scr::kbUp,
+       "Error: Frequency out of range.", 1},
+      {"Rx below the range", {{1, 2000, 0}}, {scr::kbTab, scr::kbTab}, "249", scr::kbDown,
+       "Error: Frequency out of range.", 2},
+      {"Rx above the range", {{1, 2000, 0}}, {scr::kbTab, scr::kbTab}, "30001", scr::kbShiftTab,
+       "Error: Frequency out of range.", 2},
+      {"Rx at the end of the text", {{1, 2000, 0}}, {scr::kbTab, scr::kbTab}, "30001", scr::kbRight,
+       "Error: Frequency out of range.", 2},
+      {"channel 16", {{1, 2000, 0}}, {}, "16", scr::kbTab, "Warning: Channel Number out of range.", 0},
+      {"channel used twice", {{1, 2000, 0}, {2, 3000, 0}}, {scr::kbDown}, "1", scr::kbTab,
+       "Warning: Channel Number Already Used.", 0},
+      {"empty channel, Right at the end", {{1, 2000, 0}}, {}, " ", scr::kbRight,
+       "Warning: A channel number must be entered.", 0},
+      {"empty channel, Left at the start", {{1, 2000, 0}}, {}, " ", scr::kbLeft,
+       "Warning: A channel number must be entered.", 0},
+  };
+  start();
+  for (const Case& c : cases) {
+    load(c.list);
+    keys(std::initializer_list<ushort>{});
+    for (ushort k : c.moveTo) hb->pushKey(k);
+    run();
+    type(c.typed);
+    const ChannelEditor::Cell before = focus();
+    ASSERT_EQ(before.column, c.column) << c.name;
+    hb->pushKey(c.leave);
+    expectBox();
+    run();
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{c.box}) << c.name;
+    EXPECT_EQ(focus().column, before.column) << c.name;
+    EXPECT_EQ(focus().row, before.row) << c.name;
+    expectGridMatchesList(c.name);
+  }
+}
+
+TEST_F(EditorTest, AnEmptyChannelFieldMayBeLeftByTabAndUpDown) {
+  start();
+  load({{1, 2000, 0}});
+  type(" ");
+  keys({scr::kbTab});
+  EXPECT_EQ(focus().column, 1) << "Tab from an empty channel field";
+  keys({scr::kbShiftTab});
+  EXPECT_EQ(focus().column, 0);
+}
+
+TEST_F(EditorTest, TabFromAnEmptyTxFieldMakesItInhibitShiftTabDoesNot) {
+  start();
+  load({{1, 0xFFFF, 0xFF, 3000, 0}, {2, 0xFFFF, 0xFF}});
+  EXPECT_EQ(std::string(editor->numberField(1, 0)->data), "Inhibit") << "receive-only channel";
+  EXPECT_EQ(std::string(editor->numberField(1, 1)->data), "") << "no frequency at all";
+  keys({scr::kbDown, scr::kbTab});
+  ASSERT_EQ(focus().column, 1);
+  ASSERT_EQ(focus().row, 1);
+  keys({scr::kbShiftTab});
+  EXPECT_EQ(focus().column, 0);
+  EXPECT_EQ(std::string(editor->numberField(1, 1)->data), "");
+  keys({scr::kbTab, scr::kbTab});
+  EXPECT_EQ(focus().column, 2);
+  EXPECT_EQ(std::string(editor->numberField(1, 1)->data), "Inhibit");
+  EXPECT_EQ(slot(1).tx, kNoFrequency);
+  expectGridMatchesList("inhibit");
+}
+
+TEST_F(EditorTest, AnRxEqualToTxShowsEmptyAndIsNotWrittenBack) {
+  start();
+  load({{1, 5000, 25, 5000, 25}});
+  EXPECT_EQ(std::string(editor->numberField(2, 0)->data), "");
+  EXPECT_TRUE(editor->numberField(2, 0)->blank);
+  keys({scr::kbTab, scr::kbTab});
+  EXPECT_EQ(slot(0).rx, (ChannelFrequency{5000, 25})) << "a blank field stores nothing";
+  type("7000");
+  EXPECT_EQ(slot(0).rx, (ChannelFrequency{7000, 0}));
+  EXPECT_FALSE(editor->numberField(2, 0)->blank);
+}
+
+}  // namespace
+}  // namespace edtest
