@@ -17,6 +17,7 @@
 #include "promcore/globals.h"
 #include "promcore/image_decode.h"
 #include "promcore/image_verify.h"
+#include "promcore/main_loop.h"
 #include "promcore/program_eprom.h"
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
@@ -783,6 +784,46 @@ TEST_F(EntryProgramTest, ProgramEpromClearsExactlyTheDeletedChannels) {
   ASSERT_EQ(back.size(), edited.size());
   for (std::size_t i = 0; i < back.size(); ++i)
     EXPECT_TRUE(ChannelUnchanged(back[i], edited[i])) << edited[i].ChannelNumber;
+}
+
+TEST_F(EntryProgramTest, FromTheMainMenuThroughChannelEntryToProgramEprom) {
+  const golden::Golden g = golden::GoldenManyChannels(golden::k4633, 10);
+  testdev::device().image = g.image;
+  UseModel(golden::k4633);
+  SetDefaultConfig();
+  ClearChangeFlags();
+  auto pick = [&](int from, int to) {
+    for (int k = from; k != to; k = k % 10 + 1) Type(scr::kbRight);
+    Type(scr::kbEnter);
+  };
+  pick(1, 7);  // CHANNEL ENTRY reads and decodes the EPROM first
+  At([&] {
+    EXPECT_EQ(WindowText(1, 1, 13), "CHANNEL ENTRY");
+    EXPECT_EQ(WindowText(64, 2, 13), "Channels:10  ");
+  });
+  Type(scr::kbDown);
+  Type(scr::kbDel);  // 2
+  Type(scr::kbDown);
+  Type(scr::kbDown);
+  Type(scr::kbDel);  // 5
+  Type(scr::kbEsc);
+  At([&] { EXPECT_EQ(WindowText(1, 1, 16), "SELECT FUNCTION "); });
+  pick(7, 4);  // PROGRAM EPROM
+  TypeText("y");
+  At([&] { EXPECT_EQ(WindowText(10, 11, 36), "Programming Completed Successfully !"); });
+  TypeText("\r");
+  Type(scr::kbEsc);
+  MainLoop();
+
+  const auto& d = testdev::device();
+  ASSERT_EQ(d.programs, 1);
+  ASSERT_EQ(d.programmed.size(), golden::kImageSize);
+  for (int k = 1; k <= 10; ++k) {
+    const std::size_t at = g.channelsAt + 6 + 16 * static_cast<std::size_t>(k - 1);
+    const bool deleted = k == 2 || k == 5;
+    EXPECT_EQ(d.programmed[at], deleted ? (g.image[at] & 0x7F) : g.image[at]) << "channel " << k;
+  }
+  EXPECT_EQ(golden::WordSum(d.programmed), golden::ModelId(golden::k4633));
 }
 
 }  // namespace
