@@ -1,9 +1,18 @@
 #include "ma1000/data_file_device.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/crt/crt.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/files.h"
 #include "promcore/eprom_data_file.h"
 #include "promcore/eprom_device.h"
@@ -19,6 +28,80 @@ using namespace promcore;
 namespace {
 
 constexpr std::size_t kMaxFileName = 14;
+
+// The conversion back when a signal ends the program: everything it needs is ready before,
+// so that the handler does nothing but system calls and arithmetic on these buffers.
+struct SignalConversion {
+  char binaryHost[PATH_MAX] = {};
+  char workHost[PATH_MAX] = {};
+  char hexHost[PATH_MAX] = {};
+  std::uint8_t binary[65536 + 1] = {};
+  char text[kMaxIntelHexText] = {};
+};
+SignalConversion gSignal;
+volatile sig_atomic_t gConvertOnSignal = 0;
+const int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+
+bool copyPath(char* to, const std::string& from) {
+  if (from.empty() || from.size() >= PATH_MAX) return false;
+  std::memcpy(to, from.c_str(), from.size() + 1);
+  return true;
+}
+
+void armSignalConversion() {
+  gConvertOnSignal = copyPath(gSignal.binaryHost, dos::hostPath(BinaryTargetName)) &&
+                     copyPath(gSignal.workHost,
+                              dos::hostPath(WorkFilePath(HexSourceName, "ihexxtemp.tmp"))) &&
+                     copyPath(gSignal.hexHost, dos::hostPath(HexSourceName));
+}
+
+bool writeAllTo(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+void convertFromSignal() {
+  const int in = ::open(gSignal.binaryHost, O_RDONLY);
+  if (in < 0) return;
+  std::size_t size = 0;
+  for (;;) {
+    const ssize_t r = ::read(in, gSignal.binary + size, sizeof gSignal.binary - size);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    size += static_cast<std::size_t>(r);
+    if (size == sizeof gSignal.binary) break;
+  }
+  ::close(in);
+  // As at the normal end: more than 256 records is a 64 KB EPROM.
+  const std::size_t want = size / 128 > 256 ? 65536 : 32768;
+  if (size < want) return;
+  const std::size_t n =
+      EncodeIntelHexInto(std::span<const std::uint8_t>(gSignal.binary, want), gSignal.text);
+  if (n == 0) return;
+  const int out = ::open(gSignal.workHost, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0) return;
+  const bool written = writeAllTo(out, gSignal.text, n);
+  if (::close(out) != 0 || !written || ::rename(gSignal.workHost, gSignal.hexHost) != 0)
+    ::unlink(gSignal.workHost);
+}
+
+void onEndingSignal(int sig) {
+  const int saved = errno;
+  if (gConvertOnSignal) {
+    gConvertOnSignal = 0;
+    convertFromSignal();
+  }
+  // Then the signal ends the program as it would have.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+  errno = saved;
+}
 
 }  // namespace
 
@@ -54,10 +137,12 @@ void ReadEpromFromFile(bool& Ok) {
       if (hex) {
         HexSourceName = name;
         BinaryTargetName = name;
-        if (ConvertIntelHexToBinary())
+        if (ConvertIntelHexToBinary()) {
           DataFileIsHex = 1;
-        else
+          armSignalConversion();
+        } else {
           Ok = false;
+        }
       }
     }
   }
@@ -70,9 +155,22 @@ void ProgramEpromViaProgrammer(bool& Failed) {
 }
 
 void ConvertBackAtExit() {
+  gConvertOnSignal = 0;
   if (DataFileIsHex != 1) return;
   DataFileIsHex = 0;
   ConvertBinaryToIntelHex();
+}
+
+void CatchEndingSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = onEndingSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : kEndingSignals) {
+    struct sigaction previous{};
+    ::sigaction(sig, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;  // ignored by whoever started us
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 }  // namespace ma1000

@@ -18,5 +18,8 @@ void ProgramEpromViaProgrammer(bool& Failed);
 // At the program's end: the data file back to Intel HEX when it came as Intel HEX. Runs once,
 // however often it is called.
 void ConvertBackAtExit();
+// Makes SIGHUP, SIGTERM, SIGINT and SIGQUIT convert the data file back too before they end
+// the program. Install before the terminal back end, whose own handlers then run first.
+void CatchEndingSignals();
 
 }  // namespace ma1000

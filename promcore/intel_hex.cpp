@@ -78,8 +78,19 @@ long ParseHex(std::string_view text) {
   return v;
 }
 
-std::string EncodeIntelHex(std::span<const std::uint8_t> binary) {
-  std::string text;
+std::size_t EncodeIntelHexInto(std::span<const std::uint8_t> binary, std::span<char> out) {
+  std::size_t n = 0;
+  bool fits = true;
+  auto put = [&](char c) {
+    if (n < out.size())
+      out[n++] = c;
+    else
+      fits = false;
+  };
+  auto putByte = [&](std::uint8_t b) {
+    put(HexDigit(static_cast<std::uint8_t>(b >> 4)));
+    put(HexDigit(b));
+  };
   const std::size_t lines = binary.size() / kLineBytes;
   for (std::size_t i = 0; i < lines; ++i) {
     const auto data = binary.subspan(i * kLineBytes, kLineBytes);
@@ -88,16 +99,28 @@ std::string EncodeIntelHex(std::span<const std::uint8_t> binary) {
     const auto hi = static_cast<std::uint8_t>(address >> 8);
     const auto lo = static_cast<std::uint8_t>(address & 0xFF);
     unsigned sum = kLineBytes + hi + lo;
-    text += ':' + HexByte(kLineBytes) + HexByte(hi) + HexByte(lo) + "00";
+    put(':');
+    putByte(kLineBytes);
+    putByte(hi);
+    putByte(lo);
+    putByte(0x00);
     for (std::uint8_t b : data) {
-      text += HexByte(b);
+      putByte(b);
       sum += b;
     }
-    text += HexByte(static_cast<std::uint8_t>(-sum & 0xFF));
-    text += "\r\n";
+    putByte(static_cast<std::uint8_t>(-sum & 0xFF));
+    put('\r');
+    put('\n');
   }
-  text += kEndRecord;
-  text += "\r\n";
+  for (const char* p = kEndRecord; *p != '\0'; ++p) put(*p);
+  put('\r');
+  put('\n');
+  return fits ? n : 0;
+}
+
+std::string EncodeIntelHex(std::span<const std::uint8_t> binary) {
+  std::string text(kMaxIntelHexText, '\0');
+  text.resize(EncodeIntelHexInto(binary.first(std::min(binary.size(), kWhole)), text));
   return text;
 }
 

@@ -36,6 +36,10 @@ long ParseHex(std::string_view text);
 
 // The Intel HEX text of a binary image of 32 KB or 64 KB.
 std::string EncodeIntelHex(std::span<const std::uint8_t> binary);
+// The same text into out, without allocating (also usable from a signal handler). Returns its
+// length, or 0 when out is too small; kMaxIntelHexText is always enough for 64 KB.
+inline constexpr std::size_t kMaxIntelHexText = 2048 * 77 + 13;
+std::size_t EncodeIntelHexInto(std::span<const std::uint8_t> binary, std::span<char> out);
 
 enum class HexFault : std::uint8_t {
   None,

@@ -2,6 +2,7 @@
 // EPROM data file in Intel HEX form, READ EPROM, PROGRAM EPROM, EXIT PROGRAM; afterwards the
 // data file is Intel HEX again with the new image in its upper half.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,35 @@ TEST_F(PromserTerminal, ReadAndProgramAnIntelHexDataFile) {
   for (const auto& e : std::filesystem::directory_iterator(dir_))
     names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"eprom.dat"});
+}
+
+TEST_F(PromserTerminal, SignalThatEndsTheProgramStillWritesTheDataFileBack) {
+  TMUX_SKIP_IF_MISSING();
+  const golden::Golden g = golden::Golden4630();
+  // Written by another tool: 16-byte records. It comes back in this program's own form.
+  Write("eprom.dat", promser_test::HexText(g.image, 16));
+  for (int sig : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
+    o.workDir = dir_;
+    TmuxSession t(o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+    t.sendKeys({"Right", "Enter"});  // 4630
+    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+    t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM: the file is binary from here on
+    ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+    EXPECT_EQ(Read("eprom.dat").size(), 32768u);
+    const int pid = t.programPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    ASSERT_TRUE(t.waitForExit()) << t.capture();
+    EXPECT_EQ(t.exitStatus(), 128 + sig);
+    EXPECT_EQ(Read("eprom.dat"), promser_test::HexText(g.image));
+    EXPECT_FALSE(t.alternateScreen());  // the terminal was put back as well
+  }
 }
 
 }  // namespace
