@@ -143,7 +143,9 @@ HexDecodeResult DecodeIntelHex(std::string_view text) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lineNo;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    // Line ends, trailing blanks and the DOS end-of-file mark are not part of a record.
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t' ||
+                             line.back() == '\x1A'))
       line.remove_suffix(1);
     if (line.empty() || line.front() != ':') continue;
     records = true;

@@ -8,8 +8,8 @@
 // data records (00), the end record (01), extended segment (02) and extended linear (04)
 // address records; start address records (03, 05) carry nothing for an EPROM and are passed
 // over. Every record's length and checksum are checked. Lines that do not begin with ':' are
-// passed over. Bytes not given by any record are FFh; the binary is 64 KB when a data byte lies
-// above 7FFFh, else 32 KB.
+// passed over, and so are trailing blanks and a DOS end-of-file mark (1Ah). Bytes not given
+// by any record are FFh; the binary is 64 KB when a data byte lies above 7FFFh, else 32 KB.
 #pragma once
 
 #include <cstddef>

@@ -95,6 +95,9 @@ TEST(IntelHexRead, FormsThatGiveTheBinary) {
            Record(5, 0, {0, 0, 0, 0}) + "\r\n:00000001FF\r\n",
        lower},
       {"end record only", ":00000001FF\r\n", Bytes(32768, 0xFF)},
+      {"DOS end-of-file mark", Record(0, 0x100, a) + "\r\n" + Record(0, 0x7FF0, b) +
+                                   "\r\n:00000001FF\x1A", lower},
+      {"DOS end-of-file mark on a line of its own", ":00000001FF\r\n\x1A", Bytes(32768, 0xFF)},
       {"a byte above 7FFFh makes 64 KB", Record(0, 0x8000, {0x42}) + "\n" + Record(0, 0x100, a),
        upper},
       {"segment base", Record(2, 0, {0x09, 0x00}) + "\n" + Record(0, 0x0005, {0x77}), segment},
