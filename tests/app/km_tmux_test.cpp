@@ -1,0 +1,185 @@
+// km in a real terminal under tmux, as a new user meets it: the menu bar and the status line
+// in their colours, the menus and the help screen with their frames, and the end of the
+// program, which hands the process to the launcher and leaves the terminal as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/harness/tmux_session.h"
+
+namespace {
+
+using harness::TmuxSession;
+
+// Foreground and background SGR codes in force where `text` first starts in a capture with
+// colours (tmux sends only the changes, so the capture is followed up to there).
+std::pair<int, int> colourAt(const std::string& captured, const std::string& text) {
+  const auto at = captured.find(text);
+  if (at == std::string::npos) return {-1, -1};
+  int fg = 39, bg = 49;
+  std::size_t i = 0;
+  while (i < at) {
+    if (captured.compare(i, 2, "\x1b[") != 0) {
+      ++i;
+      continue;
+    }
+    const std::size_t end = captured.find('m', i);
+    if (end == std::string::npos || end > at) break;
+    std::stringstream body(captured.substr(i + 2, end - i - 2));
+    std::string p;
+    while (std::getline(body, p, ';')) {
+      const int v = p.empty() ? 0 : std::atoi(p.c_str());
+      if (v == 0) {
+        fg = 39;
+        bg = 49;
+      } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97) || v == 39) {
+        fg = v;
+      } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107) || v == 49) {
+        bg = v;
+      }
+    }
+    i = end + 1;
+  }
+  return {fg, bg};
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  {
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    if (!out) return false;
+  }
+  return ::chmod(to.c_str(), 0755) == 0;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A scratch directory: BIN holds the program (and the launcher), START is where it starts.
+class ScratchTree {
+ public:
+  ScratchTree() {
+    char tmpl[] = "/tmp/kmtmux.XXXXXX";
+    if (::mkdtemp(tmpl) != nullptr) root = tmpl;
+    ::mkdir((root + "/BIN").c_str(), 0755);
+    ::mkdir((root + "/START").c_str(), 0755);
+  }
+  ~ScratchTree() {
+    for (const char* f : {"/BIN/km", "/BIN/KV.EXE", "/BIN/CONFIG.KVM", "/BIN/launcher.log"})
+      ::unlink((root + f).c_str());
+    ::rmdir((root + "/BIN").c_str());
+    ::rmdir((root + "/START").c_str());
+    ::rmdir(root.c_str());
+  }
+  std::string root;
+};
+
+const char kMenuBar[] = "File  Transceiver  Options  Help";
+
+TEST(KmTerminal, StartsWithMenusColoursAndFramesAndGivesTheTerminalBack) {
+  TMUX_SKIP_IF_MISSING();
+  ScratchTree tree;
+  ASSERT_TRUE(copyFile(harness::buildPath("app/km"), tree.root + "/BIN/km"));
+  ::unsetenv("KM");  // the colour screen
+  TmuxSession::Options o = TmuxSession::command({tree.root + "/BIN/km"});
+  o.workDir = tree.root + "/START";
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor(kMenuBar)) << t.capture();
+  EXPECT_TRUE(t.alternateScreen());
+  {
+    auto lines = t.lines();
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_EQ(lines[0].rfind("  File  Transceiver", 0), 0u) << lines[0];
+    EXPECT_NE(lines[24].find("Press Esc to Cancel"), std::string::npos) << lines[24];
+    EXPECT_NE(lines[5].find("\u2591\u2591\u2591"), std::string::npos) << "desktop pattern";
+  }
+  // The configuration file appears beside the program, not where it was started.
+  struct stat st{};
+  EXPECT_EQ(::stat((tree.root + "/BIN/CONFIG.KVM").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 324);
+  EXPECT_NE(::stat((tree.root + "/START/CONFIG.KVM").c_str(), &st), 0);
+
+  // Each menu opens with its Alt key, in a single-line frame.
+  struct Menu {
+    const char* key;
+    const char* first;
+    const char* last;
+  };
+  const Menu menus[] = {{"M-f", "New...", "Quit"},
+                        {"M-t", "Read...", "Clear All Channels..."},
+                        {"M-o", "Printer Options...", "Standard Channel Settings..."},
+                        {"M-h", "About KV...", "Mouse Usage..."}};
+  for (const Menu& m : menus) {
+    ASSERT_TRUE(t.sendKeys({m.key}));
+    ASSERT_TRUE(t.waitFor(m.first)) << m.key << "\n" << t.capture();
+    const std::string screen = t.capture();
+    EXPECT_NE(screen.find(m.last), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\u250C"), std::string::npos) << "box corner";
+    EXPECT_NE(screen.find("\u2518"), std::string::npos) << "box corner";
+    ASSERT_TRUE(t.sendKeys({"Escape"}));
+    ASSERT_TRUE(t.waitForGone(m.first)) << t.capture();
+  }
+  // The File menu's colours: the bar black on light grey, the open menu's title and its
+  // selected item bright white on black, the shortcut key texts black on grey.
+  ASSERT_TRUE(t.sendKeys({"M-f"}));
+  ASSERT_TRUE(t.waitFor("New..."));
+  const std::string coloured = t.capture(true);
+  EXPECT_EQ(colourAt(coloured, "ransceiver"), std::make_pair(30, 47));
+  EXPECT_EQ(colourAt(coloured, "ew..."), std::make_pair(97, 40));
+  EXPECT_EQ(colourAt(coloured, "oad..."), std::make_pair(30, 47));
+  EXPECT_EQ(colourAt(coloured, "Alt-L"), std::make_pair(30, 47));
+  EXPECT_NE(t.lines()[24].find("Start a brand new Channel Data File"), std::string::npos)
+      << t.lines()[24];
+  ASSERT_TRUE(t.sendKeys({"Escape"}));
+  ASSERT_TRUE(t.waitForGone("New..."));
+
+  // F1 shows the help screen in a double-line frame; Esc closes it.
+  ASSERT_TRUE(t.sendKeys({"F1"}));
+  ASSERT_TRUE(t.waitFor("Getting Around KV")) << t.capture();
+  EXPECT_TRUE(t.waitFor("To quit KV, hold down Alt and type Q (Alt-Q)."));
+  EXPECT_NE(t.capture().find("\u2554"), std::string::npos) << "double frame";
+  ASSERT_TRUE(t.sendKeys({"Escape"}));
+  ASSERT_TRUE(t.waitForGone("Getting Around KV"));
+
+  // Ending the program by a signal puts the terminal back as well.
+  const int pid = t.programPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(t.waitForExit());
+  EXPECT_FALSE(t.alternateScreen());
+}
+
+TEST(KmTerminal, AltXHandsTheTerminalToTheLauncherFromTheProgramDirectory) {
+  TMUX_SKIP_IF_MISSING();
+  ScratchTree tree;
+  ASSERT_TRUE(copyFile(harness::buildPath("tests/app/km_standin"), tree.root + "/BIN/km"));
+  ASSERT_TRUE(copyFile(harness::buildPath("tests/app/km_fake_launcher"), tree.root + "/BIN/KV.EXE"));
+  TmuxSession::Options o = TmuxSession::command({tree.root + "/BIN/km"});
+  o.workDir = tree.root + "/START";
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor(kMenuBar)) << t.capture();
+  ASSERT_TRUE(t.waitFor("Alt-Q Quit")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"M-x"}));
+  ASSERT_TRUE(t.waitForExit());
+  EXPECT_EQ(t.exitStatus(), 7) << "the launcher's exit code";
+  EXPECT_FALSE(t.alternateScreen());
+  EXPECT_EQ(readFile(tree.root + "/BIN/launcher.log"),
+            "argc=1\nargv[0]=/m\ncwd=" + tree.root + "/START\n");
+}
+
+}  // namespace
