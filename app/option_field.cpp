@@ -58,6 +58,9 @@ void OptionField::store() {
 bool OptionField::validate() {
   if (!validating) return true;
   for (char* p = data; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  // The upper-cased text goes to the list at once, also when the editor validates the field
+  // and moves the focus away before the field sees another event.
+  store();
   TInputLine::selectAll(true);
   bool match = false;
   for (int i = 0; i < optionCount && !match; ++i) match = std::strcmp(options[i], data) == 0;
