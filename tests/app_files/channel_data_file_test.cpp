@@ -192,6 +192,15 @@ TEST_F(ChannelDataFileTest, ReadTakesAnOpenFile) {
   EXPECT_EQ(listImage(0), before);
 }
 
+TEST_F(ChannelDataFileTest, SavingReplacesTheFileUnderTheNameItHas) {
+  writeHost("DATA/BOAT.KVM", dataFile("Old"));
+  fillMainList();
+  char comment[40] = "New";
+  ASSERT_EQ(ChannelListFile::write("C:\\DATA\\boat.kvm", 0, comment), 0);
+  EXPECT_EQ(readHostBytes("DATA/BOAT.KVM"), dataFile("New", mainListSlots(), 0, 1, 0));
+  EXPECT_FALSE(std::filesystem::exists(host("DATA/boat.kvm")));
+}
+
 TEST_F(ChannelDataFileTest, FailedWriteLeavesTheOldFileAndTheModifiedFlag) {
   const Bytes old = dataFile("Old", mainListSlots());
   writeHost("DATA/TEMPLATE.KVM", old);

@@ -204,6 +204,50 @@ TEST_F(KFileDialogTest, ADirectoryIsNeverListedButCanBeOpenedByName) {
   EXPECT_EQ(comment, "Survey boat");
 }
 
+TEST_F(KFileDialogTest, ClearAndReplaceAlsoEndTheChoice) {
+  for (ushort command : {cmFileClear, cmFileReplace}) {
+    SCOPED_TRACE(command);
+    hb->pushCall([command] {
+      TEvent e;
+      e.what = evCommand;
+      e.message = MessageEvent{command, nullptr};
+      TProgram::application->putEvent(e);
+    });
+    EXPECT_EQ(runModal(), command);
+    TObject::destroy(dialog);
+    dialog = nullptr;
+  }
+}
+
+TEST(KFileCollectionTest, OrderOfEntries) {
+  auto entry = [](const char* name, std::uint8_t attr) {
+    FileEntry e;
+    std::strcpy(e.name, name);
+    e.attr = attr;
+    return e;
+  };
+  const FileEntry boat = entry("BOAT.KVM", 0x20), base = entry("BASE.KVM", 0x21),
+                  dir = entry("ARCHIVE", 0x10), up = entry("..", 0x10),
+                  boatDir = entry("BOAT.KVM", 0x10);
+  const struct {
+    const FileEntry& a;
+    const FileEntry& b;
+    int sign;
+  } cases[] = {
+      {base, boat, -1}, {boat, base, 1},  // by name
+      {boat, boatDir, 0},                 // equal names, whatever the attributes
+      {dir, boat, 1},   {boat, dir, -1},  // directories after files
+      {up, dir, 1},     {dir, up, -1},    // ".." after everything
+      {up, boat, 1},
+  };
+  KFileCollection c(5, 5);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.a.name) + " vs " + k.b.name);
+    const int r = c.compare(&k.a, &k.b);
+    EXPECT_EQ((r > 0) - (r < 0), k.sign);
+  }
+}
+
 TEST_F(KFileDialogTest, FileNameKeepsOnlyTheNamePart) {
   open();
   const struct {
