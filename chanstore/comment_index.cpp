@@ -33,7 +33,8 @@ bool writeAll(dos::File& f, const std::string& s) {
 
 CommentIndex::CommentIndex(const char* dataDirectory) : buf_(kReadChunk) {
   directory_ = dataDirectory != nullptr ? dataDirectory : "";
-  directory_ += '\\';
+  // A root directory ("C:\\") already ends in its separator.
+  if (directory_.empty() || (directory_.back() != '\\' && directory_.back() != '/')) directory_ += '\\';
   indexPath_ = directory_ + kIndexName;
   tempPath_ = directory_ + kTempName;
   openIndex();

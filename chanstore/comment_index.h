@@ -69,7 +69,7 @@ class CommentIndex {
   void remove(const char* name);
 
   bool hasIndex() const { return file_.isOpen(); }
-  // The data directory followed by a backslash.
+  // The data directory followed by a backslash (a root directory keeps its own).
   const std::string& directory() const { return directory_; }
   const std::string& indexPath() const { return indexPath_; }
   const std::string& tempPath() const { return tempPath_; }

@@ -29,6 +29,14 @@ TEST_F(CommentIndexTest, FreshDirectoryGetsAnEmptyIndexAndEntriesAreAppendedWith
   EXPECT_EQ(comment, "Home, sweet home");
 }
 
+TEST_F(CommentIndexTest, IndexInARootDirectory) {
+  CommentIndex index("C:\\");
+  EXPECT_EQ(index.indexPath(), "C:\\COMMENTS.KV");
+  ASSERT_TRUE(index.hasIndex());
+  index.append("ROOT.KVM", "At the root");
+  EXPECT_EQ(readHost("COMMENTS.KV"), "\r\nROOT.KVM,At the root");
+}
+
 TEST_F(CommentIndexTest, LookupFindsEntriesRegardlessOfCase) {
   writeHost("DATA/COMMENTS.KV",
             "\r\nboat.kvm,Ship\r\n"

@@ -137,8 +137,15 @@ TEST_F(KFileDialogTest, DoubleClickOpensTheClickedFile) {
 TEST_F(KFileDialogTest, TypingSearchesTheListAlsoWithShift) {
   std::vector<std::string> seen;
   auto note = [&] { hb->pushCall([&] { seen.push_back(focusedName()); }); };
+  std::string focusedLine;
+  bool highlighted = false;
   hb->pushKeys("bo");
   note();
+  hb->pushCall([&] {
+    // The focused file's line, with its comment, in the focus colour.
+    focusedLine = listLine(2);
+    highlighted = scr::screen().attrAt(kListText, kListRow + 2) != scr::screen().attrAt(kListText, kListRow);
+  });
   hb->pushKeys("q");  // matches nothing: the focus stays
   note();
   hb->pushKey(kbHome);
@@ -150,6 +157,8 @@ TEST_F(KFileDialogTest, TypingSearchesTheListAlsoWithShift) {
   hb->pushKey(kbEsc);
   EXPECT_EQ(runModal(), cmCancel);
   EXPECT_EQ(seen, (std::vector<std::string>{"BOAT.KVM", "BOAT.KVM", "WAVE.KVM", "SHORT.KVM"}));
+  EXPECT_EQ(focusedLine, " BOAT.KVM       Survey boat");
+  EXPECT_TRUE(highlighted);
   EXPECT_STREQ(dialog->fileName->data, "SHORT.KVM");
 }
 
