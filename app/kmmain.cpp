@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/channel_editor.h"
 #include "app/commands.h"
 #include "app/handlers.h"
 #include "chanstore/configfile.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/program.h"
 #include "platform/tv/desktop.h"
+#include "tcvrlink/transceiverlink.h"
 
 namespace {
 
@@ -44,6 +46,15 @@ std::string launcherPath(const char* programPath) {
 
 KmParts standardParts() {
   KmParts parts;
+  parts.makeChannelEditor = [] { return new ChannelEditor; };
+  parts.makeTransceiverLink = [] {
+    auto* link = new TransceiverLink;
+    // The link's commands go straight to the file manager and the channel editor of the
+    // moment (an object that is not there receives nothing).
+    link->setTargets([](TEvent& event) { if (fileManager != nullptr) fileManager->handleEvent(event); },
+                     [](TEvent& event) { if (channelEditor != nullptr) channelEditor->handleEvent(event); });
+    return link;
+  };
   parts.freeHeap = systemFreeHeap;
   parts.overlay = dos::execProgram;
   return parts;

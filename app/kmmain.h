@@ -26,7 +26,8 @@ struct KmParts {
   std::function<int(const std::string&, const std::vector<std::string>&)> overlay;
 };
 
-// The parts of the program as it is built now.
+// The parts of the program as it is built now: the channel editor and the transceiver link;
+// the others are not there yet.
 KmParts standardParts();
 
 // The heap KM needs to run.

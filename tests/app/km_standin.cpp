@@ -1,7 +1,5 @@
-// km as main builds it, for the run in a real terminal, with two stand-ins: a file manager that
-// ends the program on cmQuitProgram (as the real one does after its questions), and an empty
-// channel editor that holds the focus with the help context of its first field, so that the
-// status line binds the keys of the main screen.
+// km as main builds it, for the run in a real terminal, with a stand-in file manager that ends
+// the program on cmQuitProgram (as the real one does after its questions).
 #include <string>
 #include <vector>
 
@@ -11,7 +9,6 @@
 #include "platform/dos/program.h"
 #include "platform/screen/terminal.h"
 #include "platform/tv/program.h"
-#include "platform/tv/view.h"
 
 namespace {
 
@@ -29,14 +26,6 @@ class QuittingFileManager : public CommandHandler {
   }
 };
 
-class FocusedEditor : public TView {
- public:
-  FocusedEditor() : TView(TRect(0, 0, 80, 14)) {
-    options |= ofSelectable;
-    helpCtx = hcTxField;
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +36,5 @@ int main(int argc, char** argv) {
   args[0] = self.data();
   KmParts parts = standardParts();
   parts.makeFileManager = [] { return new QuittingFileManager; };
-  parts.makeChannelEditor = [] { return new FocusedEditor; };
   return kmMain(argc > 0 ? argc : 1, args.data(), parts);
 }

@@ -104,8 +104,11 @@ TEST(KmTerminal, StartsWithMenusColoursAndFramesAndGivesTheTerminalBack) {
     auto lines = t.lines();
     ASSERT_GE(lines.size(), 25u);
     EXPECT_EQ(lines[0].rfind("  File  Transceiver", 0), 0u) << lines[0];
-    EXPECT_NE(lines[24].find("Press Esc to Cancel"), std::string::npos) << lines[24];
-    EXPECT_NE(lines[5].find("\u2591\u2591\u2591"), std::string::npos) << "desktop pattern";
+    // The focus is in the channel editor: the status line binds the keys of its fields.
+    EXPECT_EQ(lines[24].rfind(" Alt-Q Quit \u2502 ", 0), 0u) << lines[24];
+    EXPECT_NE(lines[1].find("\u2554"), std::string::npos) << "the editor window's frame";
+    EXPECT_NE(lines[1].find("Channel List"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[20].find("\u2591\u2591\u2591"), std::string::npos) << "desktop pattern";
   }
   // The configuration file appears beside the program, not where it was started.
   struct stat st{};
