@@ -461,6 +461,24 @@ TEST_P(LinkTest, ReadOfAChannelNumberOutsideTheRange) {
   EXPECT_EQ(ChannelStore::countChannels(0), 1);
 }
 
+TEST_P(LinkTest, SixteenChannelsAreTooMany) {
+  // Sixteen channel packets with numbers in range: the transceiver also lists a channel 0.
+  for (std::uint16_t n = 0; n <= 15; ++n) tcvr().store(sim::makeChannel(n, 3000 + n, 0, 3000 + n, 0, 0x07));
+  command(cmReadTransceiver);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Too many channels read in.");
+  EXPECT_EQ(ui.boxes[0].options, mfWarning | mfOKButton);
+  // Slots 0 to 14 took the first fifteen (channel 0 counts as an empty slot); channel 15
+  // was not stored.
+  EXPECT_EQ(ChannelStore::countChannels(0), 14);
+  for (std::int16_t slot = 0; slot < kChannelsPerList; ++slot) {
+    std::int16_t number = -1;
+    ChannelStore::getNumber(slot, 0, number);
+    EXPECT_NE(number, 15);
+  }
+  EXPECT_EQ(link().tooManyChannels, 1);
+}
+
 TEST_P(LinkTest, MemoryFullEndsProgrammingAsAFailure) {
   tcvr().setCapacity(2);
   linktest::fillMainList({makeSlot(1, {3000, 0}, kNoFrequency, "U", "E", "S"),
