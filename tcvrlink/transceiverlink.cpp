@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/screen/screen.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/drawbuffer.h"
 #include "platform/tv/msgbox.h"
@@ -124,6 +125,8 @@ void TransceiverLink::drawProgressLine(int row, const std::string& text) {
   line.moveChar(0, ' ', colour, width);
   line.moveStr(1, text, colour, width - 1);
   writeViewLine(progressWindow, 1, row, width, line);
+  // The operation holds the event loop: show the line now.
+  scr::flush();
 }
 
 void TransceiverLink::drawCounters() {
