@@ -1,0 +1,312 @@
+// Moving about the grid: between fields and rows, scrolling over the fifteen slots, the
+// scroll bar, the checks before a row is left, and the standard settings of new channels.
+#include "tests/app_editor/editor_fixture.h"
+
+namespace edtest {
+namespace {
+
+std::vector<Channel> channels(int n) {
+  std::vector<Channel> list;
+  for (int i = 1; i <= n; ++i) list.push_back({std::int16_t(i), std::uint16_t(2000 + 100 * i), 0});
+  return list;
+}
+
+TEST_F(EditorTest, DownMovesToTheFirstEmptyRowAndNoFurther) {
+  start();
+  load(channels(4));
+  keys({scr::kbTab});  // Tx/Rx column
+  const int bells = bellsSounded();
+  keys({scr::kbDown, scr::kbDown, scr::kbDown});
+  EXPECT_EQ(focus().row, 3);
+  EXPECT_EQ(focus().column, 1) << "a row with a channel keeps the column";
+  keys({scr::kbDown});
+  EXPECT_EQ(focus().row, 4);
+  EXPECT_EQ(focus().column, 0) << "an empty row is entered at its channel field";
+  EXPECT_EQ(bellsSounded(), bells);
+  keys({scr::kbDown});
+  EXPECT_EQ(focus().row, 4);
+  EXPECT_EQ(bellsSounded(), bells + 1);
+  keys({scr::kbEnter});
+  EXPECT_EQ(bellsSounded(), bells + 2) << "Enter is Down";
+  keys({scr::kbUp, scr::kbUp, scr::kbUp, scr::kbUp, scr::kbUp, scr::kbUp});
+  EXPECT_EQ(focus().row, 0) << "Up in the top row stays there";
+  EXPECT_EQ(editor->topSlot, 0);
+  expectGridMatchesList("down");
+}
+
+TEST_F(EditorTest, DownFromTheFifteenthChannelSaysThereIsNoMoreSpace) {
+  start();
+  load(channels(15));
+  keys({scr::kbEnd});
+  ASSERT_EQ(focus().row, 5);
+  ASSERT_EQ(editor->topSlot, 9);
+  ASSERT_EQ(editor->rowNumber(5), 15);
+  hb->pushKey(scr::kbDown);
+  expectBox();
+  run();
+  EXPECT_EQ(takeBoxes(), std::vector<std::string>{
+                             "Error: No more space for channels in transceiver. (Currently maximum of 15)"});
+  EXPECT_EQ(focus().row, 5);
+  expectGridMatchesList("full");
+}
+
+TEST_F(EditorTest, ScrollingPastTheTenthRowAndTheScrollBar) {
+  start();
+  load(channels(15));
+  TScrollBar* sb = editor->scrollBar;
+  EXPECT_EQ(sb->value, 1);
+  EXPECT_EQ(sb->maxVal, 16);
+  for (int i = 0; i < 9; ++i) keys({scr::kbDown});
+  EXPECT_EQ(focus().row, 9);
+  EXPECT_EQ(editor->topSlot, 0);
+  keys({scr::kbDown});
+  EXPECT_EQ(focus().row, 9);
+  EXPECT_EQ(editor->topSlot, 1) << "the grid scrolls by one row";
+  EXPECT_EQ(editor->rowNumber(9), 11);
+  EXPECT_EQ(editor->rowNumber(0), 2);
+  EXPECT_EQ(sb->value, 11);
+  expectGridMatchesList("scrolled");
+  keys({scr::kbDown, scr::kbDown, scr::kbDown, scr::kbDown});
+  EXPECT_EQ(editor->topSlot, 5);
+  EXPECT_EQ(editor->rowNumber(9), 15);
+  expectGridMatchesList("at the end");
+  for (int i = 0; i < 9; ++i) keys({scr::kbUp});
+  EXPECT_EQ(focus().row, 0);
+  EXPECT_EQ(editor->topSlot, 5);
+  keys({scr::kbUp});
+  EXPECT_EQ(editor->topSlot, 4);
+  EXPECT_EQ(editor->rowNumber(0), 5);
+  expectGridMatchesList("back up");
+
+  keys({scr::kbHome});
+  EXPECT_EQ(editor->topSlot, 0);
+  EXPECT_EQ(focus().row, 0);
+  keys({scr::kbPgDn});
+  EXPECT_EQ(editor->topSlot, 9);
+  EXPECT_EQ(focus().row, 0);
+  EXPECT_EQ(sb->value, 10);
+  EXPECT_EQ(sb->maxVal, 15);
+  keys({scr::kbPgUp});
+  EXPECT_EQ(editor->topSlot, 0);
+  keys({scr::kbEnd});
+  EXPECT_EQ(editor->topSlot, 9);
+  EXPECT_EQ(focus().row, 5);
+  EXPECT_EQ(editor->rowNumber(5), 15);
+  expectGridMatchesList("keys");
+}
+
+TEST_F(EditorTest, TheScrollBarMovesTheFocusAndScrolls) {
+  start();
+  load(channels(15));
+  TScrollBar* sb = editor->scrollBar;
+  const TPoint downArrow = sb->makeGlobal(TPoint{0, sb->size.y - 1});
+  hb->pushMouseDown(downArrow.x, downArrow.y);
+  hb->pushMouseUp(downArrow.x, downArrow.y);
+  run();
+  EXPECT_EQ(focus().row, 1) << "one step: the next row";
+  EXPECT_EQ(sb->value, 2);
+  // A page down: well past the next row, the grid scrolls.
+  const TPoint page = sb->makeGlobal(TPoint{0, sb->size.y - 2});
+  hb->pushMouseDown(page.x, page.y);
+  hb->pushMouseUp(page.x, page.y);
+  run();
+  EXPECT_EQ(editor->topSlot, 9);
+  EXPECT_EQ(focus().row, 0);
+  EXPECT_EQ(sb->value, 10);
+  expectGridMatchesList("scroll bar");
+  const TPoint upArrow = sb->makeGlobal(TPoint{0, 0});
+  hb->pushMouseDown(upArrow.x, upArrow.y);
+  hb->pushMouseUp(upArrow.x, upArrow.y);
+  run();
+  EXPECT_EQ(editor->topSlot, 8);
+  EXPECT_EQ(focus().row, 0);
+  expectGridMatchesList("scroll bar up");
+}
+
+TEST_F(EditorTest, AShortListAlwaysShowsSlotZeroInTheTopRow) {
+  start();
+  load(channels(6));
+  keys({scr::kbPgDn});
+  EXPECT_EQ(editor->topSlot, 0);
+  // PgDn aims at the row after the last channel, and the scroll bar it sets to the last
+  // channel brings the focus back up to that channel's row.
+  EXPECT_EQ(focus().row, 5);
+  EXPECT_EQ(editor->scrollBar->value, 6);
+  keys({scr::kbHome});
+  EXPECT_EQ(focus().row, 0);
+  keys({scr::kbEnd});
+  EXPECT_EQ(editor->topSlot, 0);
+  EXPECT_EQ(focus().row, 5);
+  EXPECT_EQ(focus().column, 0);
+  expectGridMatchesList("short");
+}
+
+TEST_F(EditorTest, TabAndShiftTabWalkTheRowAndWrapOnlyToAListedChannel) {
+  start();
+  load(channels(2));
+  std::vector<int> columns;
+  for (int i = 0; i < 5; ++i) {
+    keys({scr::kbTab});
+    columns.push_back(focus().column);
+  }
+  EXPECT_EQ(columns, (std::vector<int>{1, 2, 3, 4, 5}));
+  keys({scr::kbTab});
+  EXPECT_EQ(focus().row, 1) << "the next row holds a channel";
+  EXPECT_EQ(focus().column, 0);
+  keys({scr::kbShiftTab});
+  EXPECT_EQ(focus().row, 0);
+  EXPECT_EQ(focus().column, 5);
+  keys({scr::kbDown, scr::kbTab, scr::kbTab, scr::kbTab, scr::kbTab, scr::kbTab});
+  ASSERT_EQ(focus().row, 1);
+  ASSERT_EQ(focus().column, 5);
+  const int bells = bellsSounded();
+  keys({scr::kbTab});
+  EXPECT_EQ(focus().row, 1) << "the row below is empty";
+  EXPECT_EQ(bellsSounded(), bells + 1);
+  keys({scr::kbHome});
+  keys({scr::kbShiftTab});
+  EXPECT_EQ(bellsSounded(), bells + 2) << "nothing before the first field";
+  // Left at the start and Right at the end of a field move between fields.
+  keys({scr::kbRight});
+  EXPECT_EQ(focus().column, 1);
+  keys({scr::kbLeft});
+  EXPECT_EQ(focus().column, 1) << "Left first takes the cursor to the start of the text";
+  keys({scr::kbHome});
+  EXPECT_EQ(focus().column, 0) << "Home is the grid's: the first channel";
+}
+
+TEST_F(EditorTest, ARowIsLeftOnlyWithANumberAndAFrequency) {
+  start();
+  load(channels(2));
+  keys({scr::kbDown, scr::kbDown});
+  ASSERT_EQ(focus().row, 2);
+  keys({scr::kbTab});
+  type("5000");
+  hb->pushKey(scr::kbUp);
+  expectBox();
+  run();
+  EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Error: You must enter a channel number."});
+  EXPECT_EQ(focus().row, 2);
+  keys({scr::kbShiftTab});
+  type("9");
+  keys({scr::kbTab});
+  type(" ");  // Inhibit
+  keys({scr::kbShiftTab});
+  hb->pushKey(scr::kbUp);
+  expectBox();
+  run();
+  EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Error: You must enter a transmit or receive frequency."});
+  EXPECT_EQ(focus().row, 2);
+  expectGridMatchesList("refused");
+}
+
+TEST_F(EditorTest, ANewChannelIsSortedIntoTheListWhenItsRowIsLeft) {
+  start();
+  load({{2, 2000, 0}, {5, 5000, 0}, {8, 8000, 0}});
+  keys({scr::kbDown, scr::kbDown, scr::kbDown});
+  ASSERT_EQ(focus().row, 3);
+  type("3");
+  keys({scr::kbTab});
+  type("3500.25");
+  keys({scr::kbTab});
+  type("3600");
+  EXPECT_EQ(slot(3).number, 3);
+  EXPECT_EQ(slot(3).rx, (ChannelFrequency{3600, 0}));
+  expectGridMatchesList("typed");
+  keys({scr::kbUp});
+  std::vector<int> numbers;
+  for (int s = 0; s < 4; ++s) numbers.push_back(slot(s).number);
+  EXPECT_EQ(numbers, (std::vector<int>{2, 3, 5, 8}));
+  EXPECT_EQ(editor->rowNumber(1), 3);
+  EXPECT_EQ(scr::screen().rowBytes(5).substr(1, 28), "  3   3,500.25   3,600      ");
+  EXPECT_TRUE(ChannelStore::isModified(0));
+  expectGridMatchesList("sorted");
+}
+
+TEST_F(EditorTest, ANewChannelGetsTheStandardSettingsShownInItsRow) {
+  std::vector<std::uint8_t> cfg(324, 0);
+  const char* dir = "C:\\TOOLS\\KM";
+  std::memcpy(cfg.data(), dir, std::strlen(dir));
+  cfg[84] = 1;
+  cfg[92] = 2;
+  cfg[304] = 'U';
+  cfg[310] = 'E';
+  cfg[316] = 'S';
+  cfg[322] = 1;
+  start(false, &cfg);
+  load({{2, 2000, 0}});
+  keys({scr::kbDown});
+  ASSERT_EQ(focus().row, 1);
+  keys({scr::kbTab});
+  char sideband[4] = {};
+  ChannelStore::getSideband(0, 0, sideband);
+  EXPECT_STREQ(sideband, "") << "a row without a channel number gets no standard settings";
+  ChannelStore::getSideband(1, 0, sideband);
+  EXPECT_STREQ(sideband, "");
+  keys({scr::kbShiftTab});
+  type("4");
+  keys({scr::kbTab});
+  type("7000");
+  const ChannelSlot c = slot(1);
+  EXPECT_STREQ(c.emergency, "E");
+  EXPECT_STREQ(c.selcall, "S");
+  EXPECT_STREQ(c.sideband, "U");
+  EXPECT_EQ(shown(3, 1), " E");
+  EXPECT_EQ(shown(4, 1), " S");
+  expectGridMatchesList("standard settings");
+  // A channel that has them keeps what the operator chose.
+  keys({scr::kbTab, scr::kbTab});
+  type(" ");
+  EXPECT_STREQ(slot(1).emergency, " ");
+  keys({scr::kbShiftTab, scr::kbShiftTab});
+  type("5");
+  EXPECT_STREQ(slot(1).emergency, " ");
+  expectGridMatchesList("kept");
+}
+
+TEST_F(EditorTest, RefreshKeepsChannelsBehindAnEmptySlot) {
+  start();
+  // A list as a file may bring it: an empty first slot, a channel behind it, marked sorted.
+  std::uint8_t image[643] = {};
+  image[2] = 1;  // sorted
+  for (int s = 0; s < 16; ++s) {
+    std::uint8_t* p = image + 3 + 40 * s;
+    p[2] = p[3] = p[4] = p[5] = p[6] = p[7] = 0xFF;
+  }
+  std::uint8_t* second = image + 3 + 40;
+  second[0] = 5;
+  second[1] = 0;
+  second[2] = 0x88;  // 5000 kHz
+  second[3] = 0x13;
+  second[4] = 0;
+  std::memcpy(second + 20, "Behind", 6);
+  ChannelStore::loadImage(image, 643, 0);
+  message(editor, evCommand, cmRefreshList, nullptr);
+  EXPECT_EQ(slot(1).number, 5);
+  EXPECT_EQ(slot(1).tx, (ChannelFrequency{5000, 0}));
+  EXPECT_STREQ(slot(1).comment, "Behind");
+  EXPECT_EQ(editor->rowNumber(1), 5);
+  EXPECT_FALSE(ChannelStore::isModified(0));
+  expectGridMatchesList("hole");
+}
+
+TEST_F(EditorTest, ValidateCurrentAndRefreshList) {
+  start();
+  load(channels(3));
+  keys({scr::kbDown});
+  type("1");
+  EXPECT_TRUE(editor->validateCurrent()) << "the channel column is not checked here";
+  hb->pushKey(scr::kbTab);
+  expectBox();
+  run();
+  EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Warning: Channel Number Already Used."});
+  EXPECT_EQ(focus().column, 0) << "a used number keeps the focus";
+  (void)takeBoxes();
+  message(editor, evCommand, cmRefreshList, nullptr);
+  EXPECT_EQ(focus().row, 0);
+  EXPECT_EQ(focus().column, 0);
+  EXPECT_EQ(editor->topSlot, 0);
+}
+
+}  // namespace
+}  // namespace edtest
