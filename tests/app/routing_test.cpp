@@ -243,6 +243,50 @@ TEST_F(RoutingTest, MissingTargetsReceiveNothing) {
   EXPECT_EQ(hb->beeps(), 0);
 }
 
+// The mouse: a press on a menu's title opens it, a release on an item chooses it.
+TEST_F(RoutingTest, MenuItemsChosenWithTheMouse) {
+  int verifyRow = -1, verifyColumn = -1, optionsColumn = -1, standardRow = -1, standardColumn = -1;
+  hb->pushWait(30);
+  hb->pushCall([&] {
+    const auto at = hb->find("Transceiver");
+    ASSERT_TRUE(at.has_value());
+    hb->pushMouseDown(at->first + 1, 0);
+    hb->pushWait(30);
+    hb->pushCall([&] {
+      const auto item = hb->find("Verify...");
+      ASSERT_TRUE(item.has_value());
+      verifyColumn = item->first;
+      verifyRow = item->second;
+      hb->pushMouseMove(verifyColumn + 1, verifyRow);
+      hb->pushMouseUp(verifyColumn + 1, verifyRow);
+      hb->pushWait(30);
+      hb->pushCall([&] {
+        const auto options = hb->find("Options");
+        ASSERT_TRUE(options.has_value());
+        optionsColumn = options->first;
+        hb->pushMouseDown(optionsColumn + 1, 0);
+        hb->pushMouseUp(optionsColumn + 1, 0);
+        hb->pushWait(30);
+        hb->pushCall([&] {
+          const auto item2 = hb->find("Standard Channel Settings...");
+          ASSERT_TRUE(item2.has_value());
+          standardColumn = item2->first;
+          standardRow = item2->second;
+          hb->pushMouseDown(standardColumn + 2, standardRow);
+          hb->pushMouseUp(standardColumn + 2, standardRow);
+          hb->pushWait(30);
+          hb->pushKey(kbAltQ);
+        });
+      });
+    });
+  });
+  runKm(recordingParts());
+  EXPECT_GT(verifyRow, 0);
+  EXPECT_GT(standardRow, 0);
+  const std::vector<std::string> expected = {"file:157", "link:182", "editor:200", "file:151"};
+  EXPECT_EQ(log.entries, expected);
+}
+
 // A command handed straight to a handler does not pass the menu bar.
 TEST_F(RoutingTest, DirectCommandsBypassTheMenuBar) {
   hb->pushCall([] { sendCommand(fileManager, cmProgrammed); });

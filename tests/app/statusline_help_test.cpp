@@ -170,6 +170,34 @@ TEST_F(StatusHelpTest, GettingAroundAndChannelInformationTexts) {
   EXPECT_EQ(channelInfo[5], std::string(42, ' ') + "to inhibit");
 }
 
+TEST_F(StatusHelpTest, EveryTopicHasItsTitleAndNumberOfLines) {
+  struct Case {
+    const char* title;
+    std::size_t lines;
+  };
+  const Case cases[kHelpTopicCount] = {
+      {"Getting Around KV", 18},     {"About KV", 19},
+      {"Layout of the Main Screen", 14}, {"Entering channel information", 19},
+      {"Special Keys", 18},          {"Using Standard Settings", 8},
+      {"The Two Channel Lists", 17}, {"Editing the Channel List", 20},
+      {"Using a Mouse", 18}};
+  for (int topic = 0; topic < kHelpTopicCount; ++topic) {
+    const HelpTopic& t = helpTopic(topic);
+    EXPECT_STREQ(t.title, cases[topic].title);
+    const std::string text = t.text;
+    std::size_t lines = 1, longest = 0, start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == '\n') {
+        longest = std::max(longest, i - start);
+        start = i + 1;
+        if (i < text.size()) ++lines;
+      }
+    }
+    EXPECT_EQ(lines, cases[topic].lines) << t.title;
+    EXPECT_LE(longest, 76u) << t.title << ": every line fits the window";
+  }
+}
+
 TEST_F(StatusHelpTest, HelpCommandsAndTheirTopics) {
   struct Case {
     ushort command;
