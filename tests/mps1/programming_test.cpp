@@ -299,6 +299,16 @@ TEST_F(Programming, QuickPulses) {
   EXPECT_EQ(Call(0, 2, 0, CardFnProgramQuick), CardProgramFailed);
   EXPECT_EQ(StatusWord(), 0x0002);
   EXPECT_EQ(card_.pulsesAt(2), 15u);
+
+  // The verify pass finds a byte that a later one spoilt: offset 8000h lands on cell 0 again,
+  // as only the start address is held to the mask.
+  Use(Chip::C27C256, CardType32K12V);
+  std::fill(buffer_.begin(), buffer_.end(), 0xFF);
+  buffer_[0x0000] = 0x0F;
+  buffer_[0x8000] = 0x00;
+  EXPECT_EQ(Call(0, 0x8000, 0, CardFnProgramQuick), CardCompareFailed);
+  EXPECT_EQ(StatusWord(), 0x0000);
+  EXPECT_EQ(card_.pulses().size(), 2u);
 }
 
 // Type 2 programs with the raised supply off; its 4 KB sit at lines 2000h up.
