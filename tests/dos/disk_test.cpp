@@ -22,7 +22,8 @@ TEST_F(Disk, FreeSpaceOfAMappedDrive) {
   ASSERT_EQ(dos::diskSpace(0, s), 0);  // the current drive, C:
   const std::uint64_t k = s.freeBytes / 1024;
   const std::uint32_t kb = dos::freeDiskKBytes(0);
-  EXPECT_EQ(kb, k > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(k));
+  const double expectKb = k > 0xFFFFFFFFull ? 4294967295.0 : static_cast<double>(k);
+  EXPECT_NEAR(static_cast<double>(kb), expectKb, 64.0 * 1024);  // other writers again
 
   EXPECT_EQ(dos::diskSpace(5, s), dos::kErrDriveNotReady);
   EXPECT_EQ(dos::diskSpace(27, s), dos::kErrInvalidDrive);
