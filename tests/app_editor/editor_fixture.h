@@ -145,6 +145,8 @@ class EditorTest : public testing::Test {
       boxes.push_back(topText());
       if (auto* top = dynamic_cast<TGroup*>(TView::TheTopView)) top->endModal(cmCancel);
     });
+    // The box takes one more event before it closes: one that changes nothing.
+    hb->pushMouseMove(0, 24, 0);
   }
   // The boxes noted so far, then forgotten.
   std::vector<std::string> takeBoxes() {
