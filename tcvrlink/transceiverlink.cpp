@@ -49,6 +49,32 @@ ProgressWindow::~ProgressWindow() {
   if (link_ != nullptr) link_->progressWindowGone(this);
 }
 
+void ProgressWindow::setLine(int row, const std::string& text) {
+  if (row < 1 || row >= size.y - 1) return;
+  if (lines_.size() < static_cast<std::size_t>(size.y)) lines_.resize(static_cast<std::size_t>(size.y));
+  lines_[static_cast<std::size_t>(row)] = text;
+  drawLine(row);
+  // The operation holds the event loop: show the line now.
+  scr::flush();
+}
+
+void ProgressWindow::drawLine(int row) {
+  const int width = size.x - 2;
+  if (width <= 0 || static_cast<std::size_t>(row) >= lines_.size()) return;
+  const uchar colour = mapColor(1);
+  TDrawBuffer line;
+  line.moveChar(0, ' ', colour, width);
+  line.moveStr(1, lines_[static_cast<std::size_t>(row)], colour, width - 1);
+  writeViewLine(this, 1, row, width, line);
+}
+
+void ProgressWindow::draw() {
+  TDialog::draw();
+  for (std::size_t row = 0; row < lines_.size(); ++row) {
+    if (!lines_[row].empty()) drawLine(static_cast<int>(row));
+  }
+}
+
 TransceiverLink::TransceiverLink() : PacketLink(), ChannelStore() {
   verifyMode = 0;
   tooManyChannels = 0;
@@ -117,16 +143,7 @@ TRect TransceiverLink::centredProgressRect() {
 }
 
 void TransceiverLink::drawProgressLine(int row, const std::string& text) {
-  if (progressWindow == nullptr) return;
-  const int width = progressWindow->size.x - 2;
-  if (width <= 0) return;
-  const uchar colour = progressWindow->mapColor(1);
-  TDrawBuffer line;
-  line.moveChar(0, ' ', colour, width);
-  line.moveStr(1, text, colour, width - 1);
-  writeViewLine(progressWindow, 1, row, width, line);
-  // The operation holds the event loop: show the line now.
-  scr::flush();
+  if (progressWindow != nullptr) progressWindow->setLine(row, text);
 }
 
 void TransceiverLink::drawCounters() {

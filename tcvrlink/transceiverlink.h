@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "chanstore/channelstore.h"
 #include "platform/tv/dialog.h"
@@ -29,16 +31,23 @@ inline constexpr int kAttemptLimit = 5;
 inline constexpr const char* kType5860 = "63-48157";
 inline constexpr const char* kType5720 = "63-48158";
 
-// The "Verification In Progress" window. It tells the link when it goes, also when the
+// The "Verification In Progress" window. It keeps the lines written into it, so that they
+// show again whenever the window is drawn, and tells the link when it goes, also when the
 // operator closes it by hand.
 class ProgressWindow : public TDialog {
  public:
   ProgressWindow(const TRect& bounds, TransceiverLink* link);
   ~ProgressWindow() override;
   void detach() { link_ = nullptr; }
+  // Shows a text on an inner row: blanks over the whole row in the window's first colour,
+  // the text from offset 1.
+  void setLine(int row, const std::string& text);
+  void draw() override;
 
  private:
+  void drawLine(int row);
   TransceiverLink* link_;
+  std::vector<std::string> lines_;
 };
 
 class TransceiverLink : public CommandHandler, public PacketLink, public ChannelStore {

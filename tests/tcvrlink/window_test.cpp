@@ -101,6 +101,11 @@ TEST_F(DesktopTest, VerifyShowsItsProgressInACentredWindow) {
   EXPECT_EQ(windowRow(w, 6), padded(" Input  Packets: 7", 40));
   EXPECT_EQ(windowRow(w, 7), padded(" Retry  Packets: 0", 40));
   EXPECT_EQ(ui.texts(), std::vector<std::string>{"Channels verified ok."});
+  // The lines stay when the window is drawn again (after a box over it went, say).
+  scr::screen().clear();
+  TProgram::application->redraw();
+  EXPECT_EQ(windowRow(w, 3), padded(" Channel:  Number = 9  Index = 2", 40));
+  EXPECT_EQ(windowRow(w, 5), padded(" Output Packets: 7", 40));
 
   // A read removes the window.
   command(cmReadTransceiver);
