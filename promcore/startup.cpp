@@ -12,6 +12,7 @@
 #include "platform/screen/screen.h"
 #include "promcore/channel_list.h"
 #include "promcore/eprom_device.h"
+#include "promcore/global_config.h"
 #include "promcore/globals.h"
 #include "promcore/main_loop.h"
 #include "promcore/radio_types.h"
@@ -127,6 +128,7 @@ void InitProgram() {
   ReadCardSettings();
   ImageBuffer = AllocImageBuffer();
   StartUpDevice();
+  InstallGlobalConfigReader();
   MemorySentinel = '*';
   SkipBanner = false;
   SkipRadioChoice = false;

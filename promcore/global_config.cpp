@@ -1,0 +1,135 @@
+#include "promcore/global_config.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include "platform/dos/errors.h"
+#include "platform/dos/fatal.h"
+#include "platform/dos/files.h"
+#include "promcore/globals.h"
+#include "promcore/program_eprom.h"
+#include "promcore/screen_routines.h"
+
+namespace promcore {
+
+std::string GlobalConfigFileName;
+
+namespace {
+
+constexpr std::uint8_t kSelnacId = 6;
+constexpr std::uint8_t kResponseId = 7;
+constexpr std::uint8_t kBuiltInResponseLength = 6;
+
+// Ends the program on a failure of a file that opened.
+void checkIo(int dosError) {
+  if (dosError != 0) dos::runtimeError(dos::ioResultFromDosError(dosError));
+}
+
+// The first bytes of the file, at most kGcfReadLimit. False when it cannot be opened.
+bool readHead(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  dos::File f;
+  if (f.open(path, dos::OpenMode::Read) != 0) return false;
+  bytes.assign(kGcfReadLimit, 0);
+  std::size_t n = 0;
+  while (n < kGcfReadLimit) {
+    std::size_t got = 0;
+    checkIo(f.read(bytes.data() + n, kGcfReadLimit - n, got));
+    if (got == 0) break;
+    n += got;
+  }
+  bytes.resize(n);
+  checkIo(f.close());
+  return true;
+}
+
+void showRecordNotFound(std::uint8_t id) {
+  ClearScreen();
+  const std::string first = " Error in Global Configuration File or Record Not Found ";
+  const std::string second = " Using default settings for Record ID = ";
+  WriteAt(first, 10, 11, false);
+  WriteAt(second, 10, 12, false);
+  WriteIntAt(id, 10 + static_cast<int>(second.size()), 12, false);
+  WaitAnyKey();
+}
+
+// L of the record with that ID, read into a scratch item; fallback when there is none.
+std::uint8_t recordLength(std::uint8_t id, std::uint8_t fallback) {
+  std::array<std::uint8_t, kGcfItemLimit> scratch{};
+  bool found = false;
+  std::uint8_t L = fallback;
+  ReadGlobalConfigRecord(scratch, found, GlobalConfigFileName, id, 1, L);
+  return found ? L : fallback;
+}
+
+}  // namespace
+
+GcfRecordSpan FindGlobalConfigRecord(std::span<const std::uint8_t> bytes, std::uint8_t id) {
+  GcfRecordSpan r;
+  const std::size_t n = bytes.size();
+  for (std::size_t p = 0; p + 5 <= n; ++p) {
+    if (bytes[p] != kGcfMarkerByte || bytes[p + 1] != kGcfMarkerByte ||
+        bytes[p + 2] != kGcfMarkerByte || bytes[p + 3] != kGcfMarkerByte || bytes[p + 4] != id)
+      continue;
+    r.matched = true;
+    if (p + kGcfHeaderSize > n) return r;  // the length byte or the spare byte is missing
+    r.length = bytes[p + 5];
+    r.dataOffset = p + kGcfHeaderSize;
+    r.whole = r.dataOffset + r.length <= n;
+    return r;
+  }
+  return r;
+}
+
+std::string GlobalConfigFilePath(const std::string& name) {
+  if (ParamCount() < 3) return name;
+  const std::string p = ParamStr(3);
+  if (p.empty()) return name;
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+  if (c < 'A' || c > 'E') return name;
+  return std::string(1, c) + ":" + name;
+}
+
+void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std::string& name,
+                            std::uint8_t id, std::uint8_t start, std::uint8_t& L) {
+  Found = false;
+  if (name.empty()) return;
+  std::vector<std::uint8_t> bytes;
+  if (readHead(GlobalConfigFilePath(name), bytes)) {
+    const GcfRecordSpan r = FindGlobalConfigRecord(bytes, id);
+    if (r.matched && r.whole) {
+      // The data from item byte start - 1 on, never past the item's last byte.
+      const std::size_t from = start > 0 ? start - 1u : 0u;
+      const std::size_t room = std::min(item.size(), kGcfItemLimit);
+      const std::size_t n = from < room ? std::min<std::size_t>(r.length, room - from) : 0;
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(r.dataOffset), n,
+                  item.begin() + static_cast<std::ptrdiff_t>(from));
+      L = r.length;
+      Found = true;
+      return;
+    }
+  }
+  showRecordNotFound(id);
+}
+
+std::uint8_t GcfSelnacLength() {
+  if (GlobalConfigFileName.empty()) return 0;
+  return recordLength(kSelnacId, 0);
+}
+
+std::uint8_t GcfResponseLength() {
+  if (GlobalConfigFileName.empty()) return kBuiltInResponseLength;
+  return recordLength(kResponseId, kBuiltInResponseLength);
+}
+
+bool ReadChosenGlobalConfig(std::uint8_t id, std::uint8_t start, std::span<std::uint8_t> item,
+                            std::uint8_t& L) {
+  bool found = false;
+  ReadGlobalConfigRecord(item, found, GlobalConfigFileName, id, start, L);
+  return found;
+}
+
+void InstallGlobalConfigReader() { ReadGlobalConfig = &ReadChosenGlobalConfig; }
+
+}  // namespace promcore
