@@ -1,0 +1,135 @@
+// KM from start to end in the headless screen, against the simulated transceiver on a pty:
+// Alt-W programs the channel list, Alt-R reads it back into an empty list.
+#include <gtest/gtest.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/handlers.h"
+#include "app/kmmain.h"
+#include "link_fixture.h"
+#include "platform/dos/drives.h"
+#include "platform/screen/headless.h"
+#include "platform/screen/keys.h"
+#include "platform/tv/program.h"
+#include "sim/transceiver/pty_transceiver.h"
+#include "tcvrlink/ui.h"
+
+namespace {
+
+using linktest::makeSlot;
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+class KmEndToEnd : public ::testing::TestWithParam<sim::Model> {
+ protected:
+  KmEndToEnd()
+      : pty(GetParam()),
+        com1("DOS_COM1", pty.slavePath().c_str()),
+        domestic("DOMESTIC", GetParam() == sim::Model::m5860 ? "NO" : nullptr) {
+    auto b = std::make_unique<scr::HeadlessBackend>();
+    hb = b.get();
+    scr::setBackend(std::move(b));
+    hb->setExhaustLimit(100000);
+    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
+    scr::screen().clear();
+    TProgram::idleWaitMs = 20;
+    char tmpl[] = "/tmp/tcvrlink-km.XXXXXX";
+    if (::mkdtemp(tmpl) != nullptr) dir = tmpl;
+    dos::mapDrive('C', dir);
+    dos::setCurrentDrive(3);
+    pty.setSettleWrites(true);
+    clock.setPeer([this](std::uint64_t ms) { pty.pump(ms); });
+  }
+  ~KmEndToEnd() override {
+    clock.setPeer(nullptr);
+    TView::TheTopView = nullptr;
+    dos::resetDrivesFromEnvironment();
+    if (!dir.empty()) ::nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  static void post(ushort command) {
+    TEvent e;
+    e.what = evCommand;
+    e.message = MessageEvent{command, nullptr};
+    TProgram::application->putEvent(e);
+  }
+
+  linktest::PumpClock clock;
+  sim::PtyTransceiver pty;
+  linktest::ScopedEnv com1;
+  linktest::ScopedEnv domestic;
+  scr::HeadlessBackend* hb = nullptr;
+  std::string dir;
+};
+
+bool screenShows(scr::HeadlessBackend* hb, const std::string& text) { return hb->contains(text); }
+
+TEST_P(KmEndToEnd, ProgramThenReadBackIntoAnEmptyList) {
+  const std::vector<ChannelSlot> list = {
+      makeSlot(2, {4125, 50}, {4417, 0}, "L", "E", "S"),
+      makeSlot(6, {6215, 0}, kNoFrequency, "U", " ", "S"),
+      makeSlot(11, {12290, 0}, kNoFrequency, "LU", "E", " "),
+  };
+  bool askedToProgram = false, programmed = false, readBack = false;
+  std::vector<ChannelSlot> got;
+
+  hb->pushCall([&] {
+    linktest::fillMainList(list);
+    sendCommand(channelEditor, cmRefreshList);
+  });
+  hb->pushKey(scr::kbAltW);
+  hb->pushCall([&] { askedToProgram = screenShows(hb, "Sure you wish to program transceiver ?"); });
+  hb->pushKey(scr::kbEnter);
+  // Programming polls the keyboard between channels: nothing comes until it is over.
+  hb->pushWait(20000);
+  hb->pushCall([&] { programmed = screenShows(hb, "Programmed Successfully."); });
+  hb->pushKey(scr::kbEnter);
+  hb->pushCall([&] {
+    ChannelStore::clearList(0);
+    sendCommand(channelEditor, cmRefreshList);
+  });
+  hb->pushKey(scr::kbAltR);
+  hb->pushWait(20000);
+  hb->pushCall([&] {
+    readBack = true;
+    for (std::int16_t i = 0; i < ChannelStore::countChannels(0); ++i) got.push_back(linktest::mainSlot(i));
+    post(cmQuit);
+  });
+
+  KmParts parts = standardParts();
+  parts.freeHeap = [] { return std::uint64_t{1} << 30; };
+  parts.overlay = [](const std::string&, const std::vector<std::string>&) { return 2; };
+  std::string self = "C:\\KM";
+  char* argv[] = {self.data(), nullptr};
+  EXPECT_EQ(kmMain(1, argv, parts), 0);
+
+  EXPECT_TRUE(askedToProgram);
+  EXPECT_TRUE(programmed);
+  ASSERT_TRUE(readBack);
+  EXPECT_EQ(pty.device().channels().size(), 3u);
+  ASSERT_EQ(got.size(), list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(got[i].number, list[i].number);
+    EXPECT_EQ(got[i].tx, list[i].tx);
+    EXPECT_EQ(got[i].rx, list[i].rx);
+    EXPECT_STREQ(got[i].sideband, list[i].sideband);
+    EXPECT_STREQ(got[i].emergency, list[i].emergency);
+    EXPECT_STREQ(got[i].selcall, list[i].selcall);
+  }
+  const std::vector<std::uint8_t> ids = pty.device().idsFromPc();
+  EXPECT_EQ(ids, (std::vector<std::uint8_t>{51, 56, 77, 53, 15, 15, 15, 51, 56, 77, 54, 77, 77, 77}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, KmEndToEnd, ::testing::Values(sim::Model::m5720, sim::Model::m5860),
+                         [](const auto& info) {
+                           return std::string(info.param == sim::Model::m5860 ? "Model5860" : "Model5720");
+                         });
+
+}  // namespace
