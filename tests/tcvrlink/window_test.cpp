@@ -159,6 +159,34 @@ TEST_F(DesktopTest, WindowOutlivingTheLinkStaysHarmless) {
   TObject::destroy(w);
 }
 
+// With the program's own boxes and keyboard (no recorder).
+TEST_F(DesktopTest, KeysOfTheProgramsKeyboard) {
+  theLink();
+  tcvrlink::setUi(nullptr);
+  // A wait without time-out ends at a key, which the program then reads.
+  hb->pushKey(0x2D78);  // 'x'
+  EXPECT_EQ(link->readByte(0), 0xFF);
+  TEvent e;
+  TProgram::application->getEvent(e);
+  EXPECT_EQ(e.what, evKeyDown);
+  EXPECT_EQ(e.keyDown.keyCode, 0x2D78);
+
+  // Esc typed while channels are programmed stops after the channel in progress.
+  std::vector<ChannelSlot> list;
+  for (std::int16_t n = 1; n <= 4; ++n) list.push_back(makeSlot(n, {3000, 0}, kNoFrequency, "U", "E", "S"));
+  linktest::fillMainList(list);
+  bool failedShown = false;
+  hb->pushKey(scr::kbEnter);  // "Sure you wish to program transceiver ?"
+  hb->pushKey(scr::kbEsc);    // read between channels
+  hb->pushCall([&] { failedShown = hb->contains("Failed to program channels."); });
+  hb->pushKey(scr::kbEnter);
+  command(cmProgramTransceiver);
+  tcvrlink::setUi(&ui);
+  EXPECT_TRUE(failedShown);
+  EXPECT_EQ(pty.device().channels().size(), 1u);
+  EXPECT_EQ(hb->pending(), 0u);
+}
+
 class SerialOptionsTest : public DesktopTest {
  protected:
   SerialOptionsTest() : com2("DOS_COM2", pty2.slavePath().c_str()) {
