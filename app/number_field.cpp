@@ -204,17 +204,16 @@ std::string NumberField::textAfterSelection(int& insertAt) const {
 }
 
 bool NumberField::refusesDigit() const {
-  const int len = length();
-  const int f = data[0] == ' ' ? len - 1 : len;
-  const char* point = std::strchr(data, '.');
-  if (f == 6 && point == nullptr && selStart == selEnd) return true;
-  if (f >= 9) return true;
-  if (point != nullptr && curPos == len && std::strlen(point + 1) == 2) return true;
-  // No third decimal, wherever the cursor stands.
+  // The rules look at the text as it will be once the digit replaced the selection.
   int at = 0;
   const std::string t = textAfterSelection(at);
-  const std::size_t p = t.find('.');
-  return p != std::string::npos && std::size_t(at) > p && t.size() - p - 1 >= 2;
+  const int len = static_cast<int>(t.size());
+  const int f = !t.empty() && t[0] == ' ' ? len - 1 : len;
+  const std::size_t point = t.find('.');
+  if (f == 6 && point == std::string::npos) return true;  // five kHz digits and the comma
+  if (f >= 9) return true;
+  // No third decimal, wherever the cursor stands.
+  return point != std::string::npos && std::size_t(at) > point && t.size() - point - 1 >= 2;
 }
 
 bool NumberField::refusesPoint() const {

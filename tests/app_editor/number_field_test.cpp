@@ -209,3 +209,99 @@ TEST_F(EditorTest, AnRxEqualToTxShowsEmptyAndIsNotWrittenBack) {
 
 }  // namespace
 }  // namespace edtest
+
+namespace edtest {
+namespace {
+
+TEST_F(EditorTest, NoThirdDecimalWhereverTheCursorStands) {
+  start();
+  load({{1, 0xFFFF, 0xFF}});
+  keys({scr::kbTab});
+  type("2000.55");
+  const int bells = bellsSounded();
+  keys({scr::kbLeft});
+  type("1");
+  EXPECT_EQ(bellsSounded(), bells + 1);
+  EXPECT_EQ(std::string(editor->numberField(1, 0)->data), "2,000.55");
+  EXPECT_EQ(slot(0).tx, (ChannelFrequency{2000, 55}));
+  keys({scr::kbLeft, scr::kbLeft});
+  type(".");
+  EXPECT_EQ(bellsSounded(), bells + 2) << "no second point";
+  type("3");
+  EXPECT_EQ(std::string(editor->numberField(1, 0)->data), "20,003.55") << "digits before the point are taken";
+  EXPECT_EQ(slot(0).tx, (ChannelFrequency{20003, 55}));
+}
+
+TEST_F(EditorTest, HundredthsAboveNinetyNineFromAListNeverGoBackToIt) {
+  start();
+  load({{1, 2000, 150}, {2, 3000, 255}});
+  EXPECT_EQ(std::string(editor->numberField(1, 0)->data), " 2,000.15");
+  EXPECT_LE(slot(0).tx.hundredths, 99);
+  EXPECT_LE(slot(1).tx.hundredths, 99);
+  expectGridMatchesList("hundredths");
+}
+
+TEST_F(EditorTest, AnRxShownEmptyFollowsTheTxRxFrequency) {
+  start();
+  load({{1, 5000, 25, 5000, 25}, {2, 6000, 0}});
+  keys({scr::kbTab});
+  type("7000");
+  EXPECT_EQ(slot(0).tx, (ChannelFrequency{7000, 0}));
+  EXPECT_EQ(slot(0).rx, (ChannelFrequency{7000, 0})) << "the empty Rx still means: as Tx/Rx";
+  EXPECT_EQ(slot(1).rx, kNoFrequency) << "no Rx stays no Rx";
+  expectGridMatchesList("follows");
+}
+
+TEST_F(EditorTest, SpaceInTheTxColumnOfANewChannelGivesTheStandardSettingsToThatChannel) {
+  std::vector<std::uint8_t> cfg(324, 0);
+  std::memcpy(cfg.data(), "C:\\TOOLS\\KM", 11);
+  cfg[304] = 'U';
+  cfg[316] = 'S';
+  cfg[322] = 1;
+  start(false, &cfg);
+  load({{4, 4000, 0, 0xFFFF, 0xFF, "E", "", "Four", "U"}, {6, 6000, 0, 0xFFFF, 0xFF, "", "S", "Six", "U"}});
+  keys({scr::kbDown, scr::kbDown});
+  ASSERT_EQ(focus().row, 2);
+  type("2");  // a new channel 2 behind 4 and 6: the list is no longer in order
+  keys({scr::kbTab});
+  ASSERT_EQ(focus().column, 1);
+  type(" ");
+  // The list was sorted and shown afresh; the focus followed channel 2 to the top row.
+  EXPECT_EQ(slot(0).number, 2);
+  EXPECT_EQ(slot(0).tx, kNoFrequency);
+  EXPECT_STREQ(slot(0).emergency, "");
+  EXPECT_STREQ(slot(0).selcall, "S");
+  EXPECT_STREQ(slot(0).sideband, "U");
+  EXPECT_EQ(std::string(editor->numberField(1, 0)->data), "Inhibit");
+  EXPECT_EQ(focus().row, 0);
+  EXPECT_EQ(focus().column, 1);
+  EXPECT_EQ(slot(1).number, 4);
+  EXPECT_EQ(slot(1).tx, (ChannelFrequency{4000, 0})) << "Space went to channel 2, not to 4";
+  EXPECT_STREQ(slot(1).comment, "Four");
+  EXPECT_STREQ(slot(1).emergency, "E");
+  EXPECT_EQ(slot(2).number, 6);
+  EXPECT_STREQ(slot(2).comment, "Six");
+  expectGridMatchesList("space");
+}
+
+}  // namespace
+}  // namespace edtest
+
+namespace edtest {
+namespace {
+
+TEST_F(EditorTest, TypingOverTheSelectionReplacesEvenAFullFrequency) {
+  start();
+  for (ChannelFrequency f : {ChannelFrequency{24000, 50}, ChannelFrequency{5000, 25}}) {
+    load({{1, f.kHz, f.hundredths}});
+    keys({scr::kbTab});
+    const int bells = bellsSounded();
+    type("3000.5");
+    EXPECT_EQ(bellsSounded(), bells) << f.kHz;
+    EXPECT_EQ(slot(0).tx, (ChannelFrequency{3000, 50})) << f.kHz;
+    EXPECT_EQ(std::string(editor->numberField(1, 0)->data), "3,000.5") << f.kHz;
+  }
+}
+
+}  // namespace
+}  // namespace edtest
