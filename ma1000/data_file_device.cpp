@@ -13,7 +13,10 @@
 
 #include "platform/crt/crt.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/fatal.h"
 #include "platform/dos/files.h"
+#include "platform/serial/kit1988.h"
+#include "ma1000/ma1000_read_program.h"
 #include "promcore/eprom_data_file.h"
 #include "promcore/eprom_device.h"
 #include "promcore/globals.h"
@@ -151,7 +154,9 @@ void ReadEpromFromFile(bool& Ok) {
 
 void ProgramEpromViaProgrammer(bool& Failed) {
   MergeImageIntoFile(Failed);
-  // ProgramTargetMode 0 (the MA1000 after the file) is set by no path of this program.
+  // ProgramTargetMode 0 (the MA1000 after the file) is set by no path of this program. A
+  // data file that could not be written is not programmed either.
+  if (!Failed && ProgramTargetMode == 0) ProgramEpromThroughMA1000(Failed);
 }
 
 void ConvertBackAtExit() {
@@ -185,7 +190,7 @@ void ReadEprom(bool& Ok, bool Force) {
   if (ImageSourceMode == 0) {
     // Reading through the MA1000 is set by no path of this program.
     DeviceHookStub();
-    Ok = false;
+    ma1000::ReadEpromViaProgrammer(Ok);
   } else {
     ma1000::ReadEpromFromFile(Ok);
   }
@@ -204,7 +209,11 @@ void SetUpDeviceAfterRadioChoice() {
   SetImageFileNames();
 }
 
-void StartUpDevice() {}
+void StartUpDevice() {
+  // The serial kit's driver is hooked for the whole run and unhooked on every way out.
+  kit1988::install();
+  dos::atProgramEnd(kit1988::remove);
+}
 
 std::string DeviceBannerLabel() { return "   File Ver.  "; }
 
