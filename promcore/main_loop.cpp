@@ -3,7 +3,9 @@
 #include <string>
 
 #include "promcore/channel_entry.h"
+#include "promcore/config_screens.h"
 #include "promcore/eprom_device.h"
+#include "promcore/file_selection.h"
 #include "promcore/globals.h"
 #include "promcore/image_decode.h"
 #include "promcore/image_verify.h"
@@ -145,6 +147,13 @@ void MainLoop() {
     switch (MainMenuChoice) {
       case kSelectFile:
         if (!ImageVerified) ReadStep(false, false, false);
+        if (ReadOk && ImageVerified) {
+          FileOperations();  // the load dialog
+          if (ValidateChannels(WorkingList)) {
+            ChannelEntry();
+            FileOperations();  // the save dialog that CHANNEL ENTRY selected
+          }
+        }
         break;
       case kVerifyEprom: ReadStep(true, false, true); break;
       case kReadEprom: ReadStep(true, true, false); break;
@@ -154,11 +163,15 @@ void MainLoop() {
         break;
       case kConfiguration:
         if (!ImageVerified) ReadStep(false, false, false);
+        if (ReadOk && ImageVerified) ConfigurationMenu();
         break;
       case kCopyEprom: CopyEprom(); break;
       case kChannelEntry:
         if (!ImageVerified) ReadStep(false, false, false);
-        if (ReadOk && (ImageVerified || !Layout)) ChannelEntry();
+        if (ReadOk && (ImageVerified || !Layout)) {
+          ChannelEntry();
+          FileOperations();  // the save dialog
+        }
         break;
       case kNewFileRadio: NewFileRadio(); break;
       case kPrintChannels: PrintChannelsItem(); break;

@@ -807,6 +807,8 @@ TEST_F(EntryProgramTest, FromTheMainMenuThroughChannelEntryToProgramEprom) {
   Type(scr::kbDown);
   Type(scr::kbDel);  // 5
   Type(scr::kbEsc);
+  At([&] { EXPECT_EQ(WindowText(1, 1, 16), "SAVE FILE TO    "); });
+  Type(scr::kbEsc);  // nothing saved
   At([&] { EXPECT_EQ(WindowText(1, 1, 16), "SELECT FUNCTION "); });
   pick(7, 4);  // PROGRAM EPROM
   TypeText("y");

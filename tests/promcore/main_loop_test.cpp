@@ -74,13 +74,20 @@ TEST_F(MainLoopTest, VerifiedImageIsNotReadAgainByTheItemsThatNeedOne) {
     EXPECT_NE(WindowText(11, 11, 1), "0");
   });
   Pick(2, 1);  // SELECT FILE
-  Pick(1, 5);  // CONFIGURATION
-  Pick(5, 7);  // CHANNEL ENTRY
-  // Channel 1 of the image has both S and T1, which the editor does not let stand: Left goes
-  // round to its options, seven blanks take the S out, and Esc leaves.
+  TypeText("y");       // the load dialog: this radio type's files
+  Type(scr::kbEnter);  // none to load
+  // Channel 1 of the image has both S and T1, which the channel check after the load and the
+  // editor do not let stand: after the warning, Left goes round to its options, seven blanks
+  // take the S out, and Esc leaves.
+  Type(scr::kbEnter);
   Type(scr::kbLeft);
   TypeText("       ");
   Type(scr::kbEsc);
+  Type(scr::kbEsc);  // the save dialog: nothing saved
+  Pick(3, 5);  // CONFIGURATION (the load dialog left item 3 highlighted)
+  Pick(5, 7);  // CHANNEL ENTRY
+  Type(scr::kbEsc);
+  Type(scr::kbEsc);  // the save dialog
   Pick(7, 9);  // PRINT CHANNELS
   Type(scr::kbEsc);
   MainLoop();
@@ -193,6 +200,14 @@ TEST_F(MainLoopTest, OnlyTheMainLoopsReadStepTakesOptionHIntoTheLimits) {
   ImageVerified = ImageLoaded = false;
   MainMenuChoice = 1;
   Pick(1, 1);  // SELECT FILE's read step recomputes them
+  TypeText("y");   // the load dialog: this radio type's files
+  Type(scr::kbEnter);  // none to load
+  Type(scr::kbEnter);  // channel 300 breaks the new limits: the warning, then CHANNEL ENTRY
+  At([&] { EXPECT_EQ(RadioLimits.TxMaxKHz, 23000); });
+  for (int row = 1; row <= 5; ++row) Type(scr::kbDown);
+  Type(scr::kbDel);  // channel 300 goes, so the editor may be left
+  Type(scr::kbEsc);
+  Type(scr::kbEsc);  // the save dialog: nothing saved
   Type(scr::kbEsc);
   MainLoop();
   EXPECT_TRUE(OptionH);
