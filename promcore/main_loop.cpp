@@ -3,7 +3,6 @@
 #include <string>
 
 #include "promcore/channel_entry.h"
-#include "promcore/config_screens.h"
 #include "promcore/eprom_device.h"
 #include "promcore/file_selection.h"
 #include "promcore/globals.h"
@@ -163,7 +162,6 @@ void MainLoop() {
         break;
       case kConfiguration:
         if (!ImageVerified) ReadStep(false, false, false);
-        if (ReadOk && ImageVerified) ConfigurationMenu();
         break;
       case kCopyEprom: CopyEprom(); break;
       case kChannelEntry:
