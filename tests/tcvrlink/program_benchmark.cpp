@@ -16,6 +16,7 @@ namespace {
 void BM_Program15Channels(benchmark::State& state) {
   linktest::RecordingUi ui;
   double wireMs = 0;
+  double wallMs = 0;
   std::size_t pcBytes = 0, replyBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -40,7 +41,9 @@ void BM_Program15Channels(benchmark::State& state) {
       }
       linktest::fillMainList(list);
       state.ResumeTiming();
+      const auto begin = std::chrono::steady_clock::now();
       link.program();
+      wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
       state.PauseTiming();
     }
     stop.store(true);
@@ -57,6 +60,7 @@ void BM_Program15Channels(benchmark::State& state) {
   state.counters["pc_bytes"] = static_cast<double>(pcBytes);
   state.counters["reply_bytes"] = static_cast<double>(replyBytes);
   state.counters["wire_ms"] = wireMs;
+  state.counters["wall_over_wire"] = wireMs > 0 ? wallMs / wireMs : 0;
   if (ui.boxes.size() != 2 || ui.boxes.back().text != "Programmed Successfully.") {
     state.SkipWithError("programming did not succeed");
   }
