@@ -1,0 +1,340 @@
+// The file manager on a scratch drive C: (a temporary directory) with the start-up directory
+// C:\START and the data directory C:\DATA, a headless KM application, the configuration beside
+// the program file C:\KM, and recording stand-ins for the channel editor, the file information
+// line and the print manager. Channel data files are built byte by byte from their layout.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/commands.h"
+#include "app/file_manager.h"
+#include "app/handlers.h"
+#include "chanstore/channelstore.h"
+#include "chanstore/comment_index.h"
+#include "chanstore/configfile.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/drives.h"
+#include "platform/screen/headless.h"
+#include "platform/screen/screen.h"
+#include "platform/tv/tv.h"
+
+namespace kmfm {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One channel slot of a list image: 40 bytes, little-endian.
+struct SlotBytes {
+  std::int16_t number = 0;
+  std::uint16_t txKHz = 0xFFFF;
+  std::uint8_t txHundredths = 0xFF;
+  std::uint16_t rxKHz = 0xFFFF;
+  std::uint8_t rxHundredths = 0xFF;
+  std::string sideband, emergency, selcall, comment;  // raw field bytes (padded with NULs)
+};
+
+inline void putField(Bytes& out, const std::string& raw, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) out.push_back(i < raw.size() ? std::uint8_t(raw[i]) : 0);
+}
+
+inline void putSlot(Bytes& out, const SlotBytes& s) {
+  const auto n = static_cast<std::uint16_t>(s.number);
+  out.push_back(std::uint8_t(n & 0xFF));
+  out.push_back(std::uint8_t(n >> 8));
+  out.push_back(std::uint8_t(s.txKHz & 0xFF));
+  out.push_back(std::uint8_t(s.txKHz >> 8));
+  out.push_back(s.txHundredths);
+  out.push_back(std::uint8_t(s.rxKHz & 0xFF));
+  out.push_back(std::uint8_t(s.rxKHz >> 8));
+  out.push_back(s.rxHundredths);
+  putField(out, s.sideband, 4);
+  putField(out, s.emergency, 4);
+  putField(out, s.selcall, 4);
+  putField(out, s.comment, 20);
+}
+
+// A channel data file: magic, the 40-byte comment field, the three flags and 16 slots (those
+// given, then empty ones).
+inline Bytes dataFile(const std::string& commentField, std::vector<SlotBytes> slots = {},
+                      std::uint8_t empty = 0, std::uint8_t modified = 0, std::uint8_t sorted = 0,
+                      const std::string& magic = "KM") {
+  Bytes out;
+  putField(out, magic, 2);
+  putField(out, commentField, 40);
+  out.push_back(empty);
+  out.push_back(modified);
+  out.push_back(sorted);
+  slots.resize(16);
+  for (const SlotBytes& s : slots) putSlot(out, s);
+  return out;
+}
+
+// What reached the stand-ins, in order: "editor:202", "name:BOAT", "comment:...",
+// "print:160:<name>|<comment>".
+struct Log {
+  std::vector<std::string> entries;
+};
+
+// Stands in for the channel editor or the file information line.
+class RecordingView : public TView {
+ public:
+  RecordingView(std::string name, Log* log) : TView(TRect(0, 0, 1, 1)), name_(std::move(name)), log_(log) {}
+  void handleEvent(TEvent& event) override {
+    if (event.what != evCommand) return;
+    const ushort c = event.message.command;
+    if (c == cmClockTick) return;
+    if (c == cmShowFileName || c == cmShowFileComment) {
+      const char* text = static_cast<const char*>(event.message.infoPtr);
+      log_->entries.push_back(std::string(c == cmShowFileName ? "name:" : "comment:") +
+                              (text != nullptr ? text : "<null>"));
+    } else {
+      log_->entries.push_back(name_ + ":" + std::to_string(c));
+    }
+    clearEvent(event);
+  }
+
+ private:
+  std::string name_;
+  Log* log_;
+};
+
+// Stands in for the print manager: notes the name and the comment 128 bytes behind it.
+class RecordingPrinter : public CommandHandler {
+ public:
+  explicit RecordingPrinter(Log* log) : log_(log) {}
+  void handleEvent(TEvent& event) override {
+    if (event.what != evCommand || event.message.command == cmSpoolTick) return;
+    const auto* info = static_cast<const FileManager::ListFile*>(event.message.infoPtr);
+    std::string text = "print:" + std::to_string(event.message.command);
+    if (info != nullptr) {
+      const char* bytes = reinterpret_cast<const char*>(info);
+      text += std::string(":") + bytes + "|" + (bytes + 128);
+    }
+    log_->entries.push_back(text);
+    event.what = evNothing;
+  }
+
+ private:
+  Log* log_;
+};
+
+class FileManagerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) oldCwd = cwd;
+    root = std::filesystem::temp_directory_path() /
+           ("kmfm-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "DATA");
+    std::filesystem::create_directories(root / "START");
+    ASSERT_EQ(dos::mapDrive('C', root.string()), 0);
+    ASSERT_EQ(dos::setCurrentDrive(3), 0);
+    ASSERT_EQ(dos::changeDirectory("C:\\START"), 0);
+
+    auto backend = std::make_unique<scr::HeadlessBackend>();
+    hb = backend.get();
+    hb->setExhaustLimit(2000);
+    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
+    scr::setBackend(std::move(backend));
+    TProgram::idleWaitMs = 0;
+    app = new ProgrammerApp();
+
+    configFile = new ConfigFile("C:\\KM");
+    setDataDirectoryItem("C:\\DATA");
+    editor = new RecordingView("editor", &log);
+    info = new RecordingView("info", &log);
+    channelEditor = editor;
+    fileInfoLine = info;
+    printer = std::make_unique<RecordingPrinter>(&log);
+    printManager = printer.get();
+    if (ChannelStore::listsAreSwapped()) ChannelStore::swapLists();
+    fm = new FileManager;
+    fileManager = fm;
+  }
+
+  void TearDown() override {
+    hb->clearScript();
+    deleteFileManager();
+    printManager = nullptr;
+    channelEditor = nullptr;
+    fileInfoLine = nullptr;
+    delete editor;
+    delete info;
+    delete configFile;
+    configFile = nullptr;
+    delete commentIndex;
+    commentIndex = nullptr;
+    FileManager::makeCopyMoveScreen = nullptr;
+    TObject::destroy(app);
+    app = nullptr;
+    TView::shadowSize = TPoint{2, 1};
+    TView::showMarkers = false;
+    TProgram::appPalette = apColor;
+    TCommandSet all = TCommandSet::all();
+    for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
+    TView::curCommandSet = all;
+    TView::commandSetChanged = false;
+    TView::TheTopView = nullptr;
+    if (ChannelStore::listsAreSwapped()) ChannelStore::swapLists();
+    if (!oldCwd.empty() && ::chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot go back";
+    dos::resetDrivesFromEnvironment();
+    std::error_code ec;
+    for (auto& p : std::filesystem::recursive_directory_iterator(root, ec))
+      std::filesystem::permissions(p.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(root, ec);
+  }
+
+  void deleteFileManager() {
+    if (fm == nullptr) return;
+    fileManager = nullptr;
+    delete fm;
+    fm = nullptr;
+  }
+
+  void setDataDirectoryItem(const std::string& dir) {
+    char item[80] = {};
+    std::memcpy(item, dir.data(), std::min<std::size_t>(dir.size(), 79));
+    configFile->set(0, item);
+  }
+  std::string dataDirectoryItem() const {
+    char item[80] = {};
+    configFile->get(0, item);
+    return std::string(item, strnlen(item, 80));
+  }
+  void startUp() {
+    sendCommand(fm, cmStartUp);
+    log.entries.clear();
+  }
+
+  // --- the script -----------------------------------------------------------------------
+  // When the script reaches this point: notes the modal view on top ("Title: text") and ends
+  // it with the command, as its button would.
+  void answer(ushort command) {
+    hb->pushCall([this, command] {
+      boxes.push_back(topText());
+      if (auto* top = dynamic_cast<TGroup*>(TView::TheTopView)) top->endModal(command);
+    });
+    // The modal loop takes one more event before it ends: one that changes nothing.
+    hb->pushMouseMove(0, 24, 0);
+  }
+  void ok() { answer(cmOK); }
+  void yes() { answer(cmYes); }
+  void no() { answer(cmNo); }
+  // Chooses a file in the file dialog by typing its name into the name line.
+  void choose(const std::string& name) {
+    hb->pushCall([this] { boxes.push_back(topText()); });
+    hb->pushKey(kbAltN);
+    hb->pushKeys(name + "\r");
+  }
+  // Notes the modal view, then types into it.
+  void type(const std::string& keys) {
+    hb->pushCall([this] { boxes.push_back(topText()); });
+    hb->pushKeys(keys);
+  }
+
+  // The modal view on top: a message box as "Title: text"; a dialog as "Title" with the text
+  // of each input line in brackets.
+  static std::string topText() {
+    auto* top = dynamic_cast<TWindow*>(TView::TheTopView);
+    if (top == nullptr) return "<nothing modal>";
+    std::string t = top->title;
+    const bool isBox = t == "Error" || t == "Warning" || t == "Information" || t == "Confirm";
+    if (isBox) t += ":";
+    for (TView* v : top->subviews()) {
+      if (isBox) {
+        if (auto* st = dynamic_cast<TStaticText*>(v); st != nullptr && dynamic_cast<TLabel*>(v) == nullptr) {
+          std::string s;
+          st->getText(s);
+          t += " " + s;
+        }
+      } else if (auto* line = dynamic_cast<TInputLine*>(v)) {
+        t += std::string(" [") + line->data + "]";
+      }
+    }
+    return t;
+  }
+  std::vector<std::string> takeBoxes() {
+    std::vector<std::string> b;
+    b.swap(boxes);
+    return b;
+  }
+  std::vector<std::string> takeLog() {
+    std::vector<std::string> l;
+    l.swap(log.entries);
+    return l;
+  }
+
+  // --- files ------------------------------------------------------------------------------
+  std::filesystem::path host(const std::string& rel) const { return root / rel; }
+  void writeHost(const std::string& rel, const Bytes& bytes) const {
+    std::ofstream f(host(rel), std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  void writeHost(const std::string& rel, const std::string& text) const {
+    writeHost(rel, Bytes(text.begin(), text.end()));
+  }
+  std::string readHost(const std::string& rel) const {
+    std::ifstream f(host(rel), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  Bytes readHostBytes(const std::string& rel) const {
+    const std::string s = readHost(rel);
+    return Bytes(s.begin(), s.end());
+  }
+  bool hostExists(const std::string& rel) const { return std::filesystem::exists(host(rel)); }
+  void makeReadOnly(const std::string& rel) const {
+    std::filesystem::permissions(host(rel),
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+  }
+  bool isReadOnlyHost(const std::string& rel) const {
+    struct stat st {};
+    return ::stat(host(rel).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+  }
+  // The 643-byte image of a list as the store holds it.
+  static Bytes listImage(std::int16_t list) {
+    Bytes image(kListImageSize);
+    std::uint16_t room = kListImageSize;
+    ChannelStore::storeImage(image.data(), room, list);
+    return image;
+  }
+  // The current DOS directory of the current drive.
+  static std::string currentDirectory() {
+    std::string d;
+    dos::getCurrentDirectory(0, d);
+    return d;
+  }
+
+  std::filesystem::path root;
+  std::string oldCwd;
+  dos::ScopedVirtualClock clock;
+  scr::HeadlessBackend* hb = nullptr;
+  ProgrammerApp* app = nullptr;
+  RecordingView* editor = nullptr;
+  RecordingView* info = nullptr;
+  std::unique_ptr<RecordingPrinter> printer;
+  FileManager* fm = nullptr;
+  Log log;
+  std::vector<std::string> boxes;
+};
+
+}  // namespace kmfm

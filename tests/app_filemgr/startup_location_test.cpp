@@ -1,0 +1,267 @@
+// Start-up and end of the file manager, Options, Location of Files, the DOS shell and the
+// routing of its commands.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/app_filemgr/fm_fixture.h"
+
+namespace kmfm {
+namespace {
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      ::setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+using StartUpTest = FileManagerTest;
+
+TEST_F(StartUpTest, EntersTheDataDirectoryWithItsIndexAndGoesBackToTheStartOnDestruction) {
+  // The data directory on another drive: the current drive moves with it.
+  std::filesystem::create_directories(root / "D" / "FILES");
+  ASSERT_EQ(dos::mapDrive('D', (root / "D").string()), 0);
+  setDataDirectoryItem("D:\\FILES");
+  startUp();
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_EQ(fm->dataDirectory(), "D:\\FILES");
+  EXPECT_EQ(fm->startUpDirectory(), "C:\\START");
+  EXPECT_EQ(fm->startUpDrive(), 3);
+  EXPECT_EQ(dos::currentDrive(), 4);
+  EXPECT_EQ(currentDirectory(), "D:\\FILES");
+  ASSERT_NE(commentIndex, nullptr);
+  EXPECT_EQ(commentIndex->indexPath(), "D:\\FILES\\COMMENTS.KV");
+  EXPECT_TRUE(hostExists("D/FILES/COMMENTS.KV"));
+
+  deleteFileManager();
+  EXPECT_EQ(dos::currentDrive(), 3);
+  EXPECT_EQ(currentDirectory(), "C:\\START");
+  std::string onD;
+  dos::getCurrentDirectory(4, onD);
+  EXPECT_EQ(onD, "D:\\FILES");
+  EXPECT_EQ(commentIndex, nullptr);
+}
+
+TEST_F(StartUpTest, ADataDirectoryThatCannotBeEnteredIsReported) {
+  struct Case {
+    const char* directory;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"C:\\MISSING",
+       {"Error: Could not change directory to C:\\MISSING. Please use 'Options, Location of "
+        "Files' before loading files."}},
+      {"Q:\\DATA",
+       {"Error: Could not change to the drive shown in Q:\\DATA. Please use 'Options, Location "
+        "of Files' before loading files.",
+        "Error: Could not change directory to Q:\\DATA. Please use 'Options, Location of Files' "
+        "before loading files."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    deleteFileManager();
+    dos::setCurrentDrive(3);
+    dos::changeDirectory("C:\\START");
+    fm = new FileManager;
+    fileManager = fm;
+    setDataDirectoryItem(c.directory);
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) ok();
+    startUp();
+    EXPECT_EQ(takeBoxes(), c.boxes);
+    EXPECT_EQ(dos::currentDrive(), 3);
+    EXPECT_EQ(currentDirectory(), "C:\\START");
+  }
+}
+
+TEST_F(StartUpTest, TheDestructorReportsAStartUpDirectoryThatIsGone) {
+  std::filesystem::create_directories(root / "GONE");
+  ASSERT_EQ(dos::changeDirectory("C:\\GONE"), 0);
+  startUp();
+  std::filesystem::remove(root / "GONE");
+  ok();
+  deleteFileManager();
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Error: Could not change directory to C:\\GONE."}));
+}
+
+// --- Location of Files ----------------------------------------------------------------------
+
+using LocationTest = FileManagerTest;
+
+TEST_F(LocationTest, AnExistingDirectoryBecomesTheDataDirectoryWithItsOwnIndex) {
+  std::filesystem::create_directories(root / "OTHER");
+  startUp();
+  // The line shows the data directory; Ctrl-Y empties it before the new one is typed.
+  type("");
+  hb->pushKey(kbCtrlY);
+  hb->pushKeys("C:\\OTHER\r");
+  fm->locationDialog();
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Location of Channel Data Files [C:\\DATA]"}));
+  EXPECT_EQ(fm->dataDirectory(), "C:\\OTHER");
+  EXPECT_EQ(currentDirectory(), "C:\\OTHER");
+  EXPECT_EQ(dataDirectoryItem(), "C:\\OTHER");
+  EXPECT_TRUE(configFile->isDirty());
+  ASSERT_NE(commentIndex, nullptr);
+  EXPECT_EQ(commentIndex->indexPath(), "C:\\OTHER\\COMMENTS.KV");
+}
+
+TEST_F(LocationTest, CancelAndAMissingDirectoryThatIsNotCreatedChangeNothing) {
+  startUp();
+  hb->pushKey(kbEsc);
+  fm->locationDialog();
+  type("");
+  hb->pushKey(kbCtrlY);
+  hb->pushKeys("C:\\NEW\r");
+  no();
+  fm->locationDialog();
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{
+                             "Location of Channel Data Files [C:\\DATA]",
+                             "Confirm: Directory C:\\NEW does not exist. Do you want to create it?"}));
+  EXPECT_FALSE(hostExists("NEW"));
+  EXPECT_EQ(fm->dataDirectory(), "C:\\DATA");
+  EXPECT_EQ(currentDirectory(), "C:\\DATA");
+  EXPECT_EQ(dataDirectoryItem(), "C:\\DATA");
+}
+
+TEST_F(LocationTest, AMissingPathIsCreatedPieceByPiece) {
+  startUp();
+  hb->pushKey(kbCtrlY);
+  hb->pushKeys("C:\\NEW\\SUB\\DEEP\r");
+  yes();
+  ok();
+  fm->locationDialog();
+  EXPECT_EQ(takeBoxes(),
+            (std::vector<std::string>{
+                "Confirm: Directory C:\\NEW\\SUB\\DEEP does not exist. Do you want to create it?",
+                "Information: Directory created successfully."}));
+  EXPECT_TRUE(std::filesystem::is_directory(host("NEW/SUB/DEEP")));
+  EXPECT_EQ(fm->dataDirectory(), "C:\\NEW\\SUB\\DEEP");
+  EXPECT_EQ(currentDirectory(), "C:\\NEW\\SUB\\DEEP");
+  EXPECT_EQ(dataDirectoryItem(), "C:\\NEW\\SUB\\DEEP");
+}
+
+TEST_F(LocationTest, ADirectoryThatCannotBeCreatedIsReportedAndNotTaken) {
+  writeHost("FILE", std::string("in the way"));
+  startUp();
+  hb->pushKey(kbCtrlY);
+  hb->pushKeys("C:\\FILE\\SUB\r");
+  yes();
+  ok();
+  fm->locationDialog();
+  const auto b = takeBoxes();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[1].rfind("Information: Directory C:\\FILE\\SUB could not be created. ", 0), 0u) << b[1];
+  EXPECT_EQ(fm->dataDirectory(), "C:\\DATA");
+  EXPECT_EQ(dataDirectoryItem(), "C:\\DATA");
+}
+
+TEST_F(LocationTest, ARelativeDirectoryIsKeptInFull) {
+  std::filesystem::create_directories(root / "DATA" / "SUB");
+  startUp();
+  hb->pushKey(kbCtrlY);
+  hb->pushKeys("SUB\r");
+  fm->locationDialog();
+  EXPECT_EQ(fm->dataDirectory(), "C:\\DATA\\SUB");
+  EXPECT_EQ(currentDirectory(), "C:\\DATA\\SUB");
+  // A file saved now lands in the new directory, not in a SUB below it.
+  ChannelStore::setNumber(0, 0, 5);
+  hb->pushKey(kbShiftTab);
+  hb->pushKeys("X\r");
+  ok();
+  fm->saveAs();
+  EXPECT_TRUE(hostExists("DATA/SUB/X.kvm"));
+}
+
+TEST_F(LocationTest, CreateDirectoryPathKeepsTheRootWhole) {
+  startUp();
+  int error = -1;
+  EXPECT_TRUE(FileManager::createDirectoryPath("C:\\A\\B", error));
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(host("A/B")));
+  EXPECT_TRUE(FileManager::createDirectoryPath("C:\\", error));
+  EXPECT_FALSE(FileManager::createDirectoryPath("Q:\\X", error));
+  EXPECT_NE(error, 0);
+}
+
+// --- DOS shell ------------------------------------------------------------------------------
+
+TEST_F(LocationTest, DosShellRunsTheCommandProcessorAndComesBackToTheDataDirectory) {
+  const std::string script = (root / "shell.sh").string();
+  {
+    std::ofstream f(script);
+    f << "#!/bin/sh\necho \"args=$#\" > " << (root / "shell.log").string() << "\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ScopedEnv comspec("COMSPEC", script);
+  startUp();
+  // The operator's shell moved the drive's directory; the file manager comes back.
+  ASSERT_EQ(dos::changeDirectory("C:\\START"), 0);
+  testing::internal::CaptureStdout();
+  sendCommand(fm, cmDosShell);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Remember to type EXIT to return to KV!!!!"), std::string::npos);
+  EXPECT_EQ(readHost("shell.log"), "args=0\n");
+  EXPECT_EQ(hb->suspends(), 1);
+  EXPECT_EQ(hb->resumes(), 1);
+  EXPECT_EQ(currentDirectory(), "C:\\DATA");
+  EXPECT_TRUE(takeBoxes().empty());
+}
+
+// --- routing --------------------------------------------------------------------------------
+
+TEST_F(LocationTest, CommandsAreCarriedOutAndClearedOthersPass) {
+  startUp();
+  struct Case {
+    ushort what;
+    ushort command;
+    bool cleared;
+    std::vector<std::string> log;
+  } cases[] = {
+      {evCommand, cmPrint, true, {"print:160:|"}},
+      {evCommand, cmProgrammed, true, {"print:163:|"}},
+      {evCommand, cmClearFileName, true, {"editor:202", "name:", "comment:"}},
+      {evCommand, cmTestFrequencies, false, {}},
+      {evCommand, cmSpoolTick, false, {}},
+      {evBroadcast, cmPrint, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TEvent e;
+    e.what = c.what;
+    e.message = MessageEvent{c.command, nullptr};
+    fm->handleEvent(e);
+    EXPECT_EQ(e.what == evNothing, c.cleared);
+    EXPECT_EQ(takeLog(), c.log);
+  }
+}
+
+TEST_F(LocationTest, MergeRunsTheCopyAndMoveScreenOverTheDesktop) {
+  startUp();
+  TRect seen;
+  FileManager::makeCopyMoveScreen = [&seen](const TRect& r) {
+    seen = r;
+    auto* screen = new TDialog(r, "Copy");
+    return static_cast<TView*>(screen);
+  };
+  answer(cmCancel);
+  sendCommand(fm, cmMergeLists);
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Copy"}));
+  EXPECT_TRUE(seen == TRect(0, 0, 80, 23));
+}
+
+}  // namespace
+}  // namespace kmfm
