@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
 #include "platform/dos/errors.h"
 #include "platform/dos/fatal.h"
 #include "platform/dos/files.h"
-#include "promcore/globals.h"
+#include "promcore/file_selection.h"
 #include "promcore/program_eprom.h"
 #include "promcore/screen_routines.h"
 
 namespace promcore {
-
-std::string GlobalConfigFileName;
 
 namespace {
 
@@ -59,7 +56,7 @@ std::uint8_t recordLength(std::uint8_t id, std::uint8_t fallback) {
   std::array<std::uint8_t, kGcfItemLimit> scratch{};
   bool found = false;
   std::uint8_t L = fallback;
-  ReadGlobalConfigRecord(scratch, found, GlobalConfigFileName, id, 1, L);
+  ReadGlobalConfigRecord(scratch, found, GlobalConfigFilePath(), id, 1, L);
   return found ? L : fallback;
 }
 
@@ -82,21 +79,12 @@ GcfRecordSpan FindGlobalConfigRecord(std::span<const std::uint8_t> bytes, std::u
   return r;
 }
 
-std::string GlobalConfigFilePath(const std::string& name) {
-  if (ParamCount() < 3) return name;
-  const std::string p = ParamStr(3);
-  if (p.empty()) return name;
-  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-  if (c < 'A' || c > 'E') return name;
-  return std::string(1, c) + ":" + name;
-}
-
-void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std::string& name,
+void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std::string& path,
                             std::uint8_t id, std::uint8_t start, std::uint8_t& L) {
   Found = false;
-  if (name.empty()) return;
+  if (path.empty()) return;
   std::vector<std::uint8_t> bytes;
-  if (readHead(GlobalConfigFilePath(name), bytes)) {
+  if (readHead(path, bytes)) {
     const GcfRecordSpan r = FindGlobalConfigRecord(bytes, id);
     if (r.matched && r.whole) {
       // The data from item byte start - 1 on, never past the item's last byte.
@@ -114,19 +102,19 @@ void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std
 }
 
 std::uint8_t GcfSelnacLength() {
-  if (GlobalConfigFileName.empty()) return 0;
+  if (GlobalConfigFile.empty()) return 0;
   return recordLength(kSelnacId, 0);
 }
 
 std::uint8_t GcfResponseLength() {
-  if (GlobalConfigFileName.empty()) return kBuiltInResponseLength;
+  if (GlobalConfigFile.empty()) return kBuiltInResponseLength;
   return recordLength(kResponseId, kBuiltInResponseLength);
 }
 
 bool ReadChosenGlobalConfig(std::uint8_t id, std::uint8_t start, std::span<std::uint8_t> item,
                             std::uint8_t& L) {
   bool found = false;
-  ReadGlobalConfigRecord(item, found, GlobalConfigFileName, id, start, L);
+  ReadGlobalConfigRecord(item, found, GlobalConfigFilePath(), id, start, L);
   return found;
 }
 

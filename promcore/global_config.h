@@ -14,8 +14,7 @@
 // The first record whose marker and ID match is the one used. A record whose header or data
 // does not lie wholly inside the bytes read counts as missing.
 //
-// The file lies in the current directory of the drive named by command-line parameter 3
-// (A to E), else of the current drive; the program only reads it.
+// The file screens choose the file (file_selection.h); the program only reads it.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +30,6 @@ inline constexpr std::size_t kGcfHeaderSize = 7;
 // An item being built holds at most this many bytes; data beyond it never reaches an image.
 inline constexpr std::size_t kGcfItemLimit = 255;
 
-// The name of the chosen global configuration file (at most 14 characters, no drive), set by
-// the file chooser at PROGRAM EPROM; empty when none was chosen.
-extern std::string GlobalConfigFileName;
-
 // Where a record's data lies in the bytes read.
 struct GcfRecordSpan {
   bool matched = false;  // a marker with the ID was found
@@ -45,16 +40,13 @@ struct GcfRecordSpan {
 // Searches the bytes for the first marker followed by the ID.
 GcfRecordSpan FindGlobalConfigRecord(std::span<const std::uint8_t> bytes, std::uint8_t id);
 
-// The DOS path the chosen name is opened under (drive of parameter 3, if given).
-std::string GlobalConfigFilePath(const std::string& name);
-
-// Places the data of the first record with that ID into item from item byte start - 1 on
-// (start counts from 1: 31 for ID 2, 17 for ID 4, 1 for the others) and sets L; Found tells
-// whether a record was placed, and L is left as it was when not. An empty name reads nothing
-// and shows nothing. A file that cannot be opened or has no usable record with the ID shows
+// Places the data of the first record with that ID in the file `path` into item from item
+// byte start - 1 on (start counts from 1: 31 for ID 2, 17 for ID 4, 1 for the others) and sets
+// L; Found tells whether a record was placed, and L is left as it was when not. An empty path
+// (no file chosen) reads nothing and shows nothing. A file that cannot be opened or has no usable record with the ID shows
 // the error box naming the ID and waits for a key. A read or close failure after the open
 // ends the program with a run-time I/O error.
-void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std::string& name,
+void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std::string& path,
                             std::uint8_t id, std::uint8_t start, std::uint8_t& L);
 
 // L of record 6 of the chosen file, 0 without one.
@@ -62,7 +54,8 @@ std::uint8_t GcfSelnacLength();
 // L of record 7 of the chosen file, 6 without one.
 std::uint8_t GcfResponseLength();
 
-// ReadGlobalConfigRecord on the chosen file, in the form PROGRAM EPROM calls it.
+// ReadGlobalConfigRecord on the chosen file (GlobalConfigFile of the file screens, on its
+// drive), in the form PROGRAM EPROM calls it.
 bool ReadChosenGlobalConfig(std::uint8_t id, std::uint8_t start, std::span<std::uint8_t> item,
                             std::uint8_t& L);
 // Makes PROGRAM EPROM read its settings records through ReadChosenGlobalConfig.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "promcore/channel_entry.h"
+#include "promcore/config_screens.h"
 #include "promcore/eprom_device.h"
 #include "promcore/file_selection.h"
 #include "promcore/globals.h"
@@ -162,6 +163,7 @@ void MainLoop() {
         break;
       case kConfiguration:
         if (!ImageVerified) ReadStep(false, false, false);
+        if (ReadOk && ImageVerified) ConfigurationMenu();
         break;
       case kCopyEprom: CopyEprom(); break;
       case kChannelEntry:
