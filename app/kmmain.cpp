@@ -9,6 +9,7 @@
 #include "app/channel_editor.h"
 #include "app/commands.h"
 #include "app/handlers.h"
+#include "app/print_manager.h"
 #include "chanstore/configfile.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/program.h"
@@ -47,6 +48,7 @@ std::string launcherPath(const char* programPath) {
 KmParts standardParts() {
   KmParts parts;
   parts.makeChannelEditor = [] { return new ChannelEditor; };
+  parts.makePrintManager = [] { return new PrintManager; };
   parts.makeTransceiverLink = [] {
     auto* link = new TransceiverLink;
     // The link's commands go straight to the file manager and the channel editor of the
