@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/pty_pair.h"
 #include "tests/harness/tmux_session.h"
 
 namespace {
@@ -96,6 +97,10 @@ TEST(KmTerminal, StartsWithMenusColoursAndFramesAndGivesTheTerminalBack) {
   ::unsetenv("KM");  // the colour screen
   TmuxSession::Options o = TmuxSession::command({tree.root + "/BIN/km"});
   o.workDir = tree.root + "/START";
+  harness::PtyPair line;  // each run gets a serial line of its own
+  ASSERT_TRUE(line.ok()) << line.error();
+  o.env["DOS_COM1"] = line.slavePath();
+  o.env["DOS_COM2"] = line.slavePath();
   TmuxSession t(o);
   ASSERT_TRUE(t.ok()) << t.error();
   ASSERT_TRUE(t.waitFor(kMenuBar)) << t.capture();
@@ -173,6 +178,10 @@ TEST(KmTerminal, AltXHandsTheTerminalToTheLauncherFromTheProgramDirectory) {
   ASSERT_TRUE(copyFile(harness::buildPath("tests/app/km_fake_launcher"), tree.root + "/BIN/KV.EXE"));
   TmuxSession::Options o = TmuxSession::command({tree.root + "/BIN/km"});
   o.workDir = tree.root + "/START";
+  harness::PtyPair line;  // each run gets a serial line of its own
+  ASSERT_TRUE(line.ok()) << line.error();
+  o.env["DOS_COM1"] = line.slavePath();
+  o.env["DOS_COM2"] = line.slavePath();
   TmuxSession t(o);
   ASSERT_TRUE(t.ok()) << t.error();
   ASSERT_TRUE(t.waitFor(kMenuBar)) << t.capture();
