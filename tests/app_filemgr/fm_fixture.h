@@ -239,7 +239,10 @@ class FileManagerTest : public testing::Test {
   void no() { answer(cmNo); }
   // Chooses a file in the file dialog by typing its name into the name line.
   void choose(const std::string& name) {
-    hb->pushCall([this] { boxes.push_back(topText()); });
+    hb->pushCall([this] {
+      auto* top = dynamic_cast<TWindow*>(TView::TheTopView);
+      boxes.push_back(top != nullptr ? top->title : "<nothing modal>");
+    });
     hb->pushKey(kbAltN);
     hb->pushKeys(name + "\r");
   }
