@@ -200,6 +200,7 @@ void PrintManager::print(const void* record) {
   dialog->insert(new TButton(TRect(54, 20, 69, 22), "~C~ancel", cmCancel, bfNormal));
 
   if (questions > 0) {
+    dialog->selectNext(false);  // the first question has the focus
     dialog->setData(rec.data());
     const ushort result = TProgram::deskTop->execView(dialog);
     if (result == cmCancel) {
