@@ -2,6 +2,8 @@
 // channel data files of the data directory.
 #include <filesystem>
 
+#include "app/channel_editor.h"
+#include "app/number_field.h"
 #include "tests/app_filemgr/fm_fixture.h"
 
 namespace kmfm {
@@ -585,6 +587,32 @@ TEST_F(QuitTest, AChangedCommentCountsAsAChange) {
   fm->quit();
   EXPECT_EQ(takeBoxes(), (Strings{"Change File Comment [Survey boat]", leave, saveChanges}));
   EXPECT_TRUE(quitPosted());
+}
+
+}  // namespace
+}  // namespace kmfm
+
+namespace kmfm {
+namespace {
+
+// Change Lists asks the real channel editor whether its focused field may be left.
+TEST_F(FileOpsTest, ChangeListsWaitsForAValidField) {
+  auto* grid = new ChannelEditor;
+  TProgram::deskTop->insert(grid);
+  channelEditor = grid;
+  ChannelStore::setNumber(0, 0, 5);
+  sendCommand(grid, cmRefreshList);
+  grid->focusField(1, 0);
+  grid->numberField(1, 0)->setText("1");  // below the Tx/Rx range
+  ok();
+  fm->changeLists();
+  EXPECT_EQ(takeBoxes().size(), 1u);  // the field's own message, nothing else
+  EXPECT_FALSE(ChannelStore::listsAreSwapped());
+
+  grid->numberField(1, 0)->setText("5000");
+  fm->changeLists();
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_TRUE(ChannelStore::listsAreSwapped());
 }
 
 }  // namespace
