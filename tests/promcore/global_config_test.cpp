@@ -237,6 +237,16 @@ TEST_F(GcfFileTest, ChosenFileThatCannotBeOpenedIsReportedNotPassedOverSilently)
   EXPECT_FALSE(r.found);
 }
 
+TEST_F(GcfFileTest, ReadFailureAfterTheOpenEndsTheProgram) {
+  // Reading the start of a process's memory file fails with an I/O error.
+  dos::mapDrive('E', "/proc/self");
+  std::uint8_t L = 0;
+  bool found = false;
+  Bytes item(255, 0);
+  EXPECT_EXIT(ReadGlobalConfigRecord(item, found, "E:MEM", 5, 1, L),
+              testing::ExitedWithCode(161), "Runtime error 161");
+}
+
 TEST_F(GcfFileTest, LengthsOfTheSelnacAndResponseRecords) {
   WriteFileC("SITE.GCF", Cat({GcfRecord(6, Seq(1, 10)), GcfRecord(7, Seq(1, 4))}));
   GlobalConfigFile = "SITE.GCF";
