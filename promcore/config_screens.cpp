@@ -42,10 +42,8 @@ std::uint32_t nearerQuotient(double x) {
   return static_cast<std::uint32_t>(r);
 }
 
-void draw(const MenuRecord& menu, std::uint16_t& choice) {
-  MenuRecord m = menu;
-  SelectMenu(choice, m, RadioType);
-}
+// Runs a menu of these screens with the radio badge.
+void runMenu(MenuRecord menu, std::uint16_t& choice) { SelectMenu(choice, menu, RadioType); }
 
 // ---- The two-tone editor --------------------------------------------------------------
 
@@ -155,7 +153,7 @@ class TwoToneEdit {
       case kKeyEsc: return Leave();
       case kKeyF1: {
         std::uint16_t choice = 1;
-        draw(twoToneHelp(), choice);
+        runMenu(twoToneHelp(), choice);
         ClearMenuArea();
         drawEditorHeader();
         break;
@@ -307,7 +305,7 @@ void TwoToneEditor() {
 void OptionSnMenu() {
   std::uint16_t choice = 1;
   do {
-    draw(optionSnRecord(), choice);
+    runMenu(optionSnRecord(), choice);
     if (choice == 1) {
       OptionSN = false;
       ConfigChanged = true;
@@ -322,7 +320,7 @@ void ConfigurationMenu() {
   std::uint16_t choice = 1;
   do {
     choice = 1;
-    draw(configurationRecord(), choice);
+    runMenu(configurationRecord(), choice);
     if (choice == 2)
       TwoToneEditor();
     else if (choice == 3)
