@@ -49,4 +49,10 @@ bool CardFixture::WindowEmptyFrom(int row) {
   return true;
 }
 
+bool CardFixture::SpanHasAttr(int column, int row, int length, std::uint8_t attr) {
+  for (int i = 0; i < length; ++i)
+    if (WindowAttr(column + i, row) != attr) return false;
+  return true;
+}
+
 }  // namespace promcard_test

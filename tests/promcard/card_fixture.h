@@ -29,6 +29,8 @@ class CardFixture : public promser_test::PromserFixture {
   static void FillBuffer(const Bytes& bytes);
   // Screen text from the row below `row` on is empty.
   static bool WindowEmptyFrom(int row);
+  // Every cell of the span has the attribute.
+  static bool SpanHasAttr(int column, int row, int length, std::uint8_t attr);
 
   simcard::Mps1Card card_;
   ioport::SimulatedCardBus bus_{card_, 0x300};
