@@ -19,7 +19,7 @@ constexpr std::size_t kBlock = 128;
 constexpr std::uint64_t kStartRepeatMs = 1000;
 constexpr int kMaxStarts = 30;
 constexpr std::uint64_t kStallMs = 1000;
-constexpr int kMaxTries = 10;
+constexpr int kMaxTries = 20;
 
 const char* const kParts[] = {"27256",  "NMC27C256", "HN27C256", "UPD27C256",
                               "27512",  "MBM27C512", "AM27C512", "UPD27C512"};
@@ -394,11 +394,6 @@ void Programmer::sendBlock(std::uint64_t now) {
     corrupt = true;
   }
   queue(frameFor(sendBlock_, corrupt), at);
-  if (faults_.repeatBlock == sendBlock_ && !repeated_) {
-    repeated_ = true;
-    queue(frameFor(sendBlock_, false), at);  // its ACK is taken as the answer to the repeat
-    ++tries_;
-  }
 }
 
 void Programmer::onSendByte(std::uint8_t b, std::uint64_t now) {
@@ -415,8 +410,10 @@ void Programmer::onSendByte(std::uint8_t b, std::uint64_t now) {
     return;
   }
   if (b == ACK) {
-    if (tries_ > 0 && repeated_ && faults_.repeatBlock == sendBlock_) {
-      --tries_;  // the first of the two ACKs of a repeated block
+    if (faults_.repeatBlock == sendBlock_ && !repeated_) {
+      // As if this ACK was lost on the line: the same block goes again.
+      repeated_ = true;
+      sendBlock(now);
       return;
     }
     if (sendBlock_ > totalBlocks_) {

@@ -38,7 +38,7 @@ struct ProgrammerFaults {
   int nakTimes = 0;
   // Receiving or sending: CAN at block n.
   int cancelBlock = 0;
-  // Sending: the answer to block n is not waited for; the same block number is sent twice.
+  // Sending: the first ACK of block n is taken as lost; the same block is sent again.
   int repeatBlock = 0;
 };
 
