@@ -31,10 +31,11 @@ class FileManager : public CommandHandler, public ChannelStore {
   static constexpr std::size_t kNameSize = 127;
   static constexpr std::size_t kCommentSize = 40;
   static constexpr std::size_t kDirectorySize = 127;
-  // What the dialogs take: a comment of 39 characters, a name of 8, a directory of 39.
+  // What the dialogs take: a comment of 39 characters, a name of 8, a directory as long as
+  // the configuration keeps it (79; the line scrolls), so that it is never shown cut short.
   static constexpr int kCommentChars = 39;
   static constexpr int kNameChars = 8;
-  static constexpr int kDirectoryChars = 39;
+  static constexpr int kDirectoryChars = 79;
   // The serial-number file in the current directory.
   static constexpr const char* kSerialFile = "SERIAL.K-m";
 

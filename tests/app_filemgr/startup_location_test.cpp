@@ -265,3 +265,23 @@ TEST_F(LocationTest, MergeRunsTheCopyAndMoveScreenOverTheDesktop) {
 
 }  // namespace
 }  // namespace kmfm
+
+namespace kmfm {
+namespace {
+
+TEST_F(LocationTest, ALongDirectoryIsShownWholeAndKeptWhenTheDialogIsConfirmed) {
+  const std::string rel = "DATA/A_LONG_NAME/OF_NESTED/DIRECTORIES/FOR_THE/CHANNEL_FILES";
+  std::filesystem::create_directories(root / rel);
+  const std::string dir = "C:\\DATA\\A_LONG_NAME\\OF_NESTED\\DIRECTORIES\\FOR_THE\\CHANNEL_FILES";
+  ASSERT_GT(dir.size(), 39u);
+  setDataDirectoryItem(dir);
+  startUp();
+  type("\r");
+  fm->locationDialog();
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Location of Channel Data Files [" + dir + "]"}));
+  EXPECT_EQ(fm->dataDirectory(), dir);
+  EXPECT_EQ(dataDirectoryItem(), dir);
+}
+
+}  // namespace
+}  // namespace kmfm
