@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace golden {
 namespace {
@@ -335,141 +336,97 @@ Ident GoldenIdent(Model m) {
   return id;
 }
 
+namespace {
+
+// A channel with the options most golden channels share: whistle and emergency off, upper
+// sideband, two tone off on pair T4, clarifier off, transmit enabled, option A, selcall and
+// both spares off. Transmit bytes stay FFh (transmits on the receive frequency).
+Channel Plain(Model m, std::uint16_t number, std::uint16_t rxKHz, std::uint8_t rxHund) {
+  return {.number = number,
+          .rxKHz = rxKHz,
+          .rxHund = rxHund,
+          .flagF = FlagF(m, true, true),
+          .optA = OptionA(3, true, 3, true, false, true),
+          .optB = OptionB(true, true, true, true)};
+}
+
+Channel WithTx(Channel c, std::uint16_t txKHz, std::uint8_t txHund) {
+  c.txKHz = txKHz;
+  c.txHund = txHund;
+  return c;
+}
+
+}  // namespace
+
 std::vector<Channel> GoldenFactoryChannels(Model m) {
-  const bool big = !Is32K(m);
-  std::vector<Channel> v;
-  Channel c;
-  // 1: 2182.00, transmits on receive, upper sideband, two tone T1, selcall on.
-  c = {};
-  c.number = 1;
-  c.rxKHz = 2182;
-  c.rxHund = 0;
-  c.flagF = FlagF(m, true, false);
-  c.optA = OptionA(3, false, 3, true, false, true);
-  c.optB = OptionB(true, false, true, true);
-  v.push_back(c);
-  // 2: 4125.50 / 4417.00, L, two tone off, selcall off, option A on (taken on 64 KB only).
-  c = {};
-  c.number = 2;
-  c.rxKHz = 4125;
-  c.rxHund = 50;
-  c.txKHz = 4417;
-  c.txHund = 0;
-  c.flagF = FlagF(m, false, true);
-  c.optA = OptionA(2, true, 2, false, false, true);
-  c.optB = OptionB(false, true, true, true);
-  v.push_back(c);
-  // 5: 8291.10, receive only, sideband code 1 (read as LU), clarifier on.
-  c = {};
-  c.number = 5;
-  c.rxKHz = 8291;
-  c.rxHund = 10;
-  c.flagF = FlagF(m, true, true);
-  c.optA = OptionA(1, true, 0, false, false, false);
-  c.optB = OptionB(true, true, false, false);
-  v.push_back(c);
-  // 7: 12290.30 in BCD, no transmit bytes, transmit enabled.
-  c = {};
-  c.number = 7;
-  {
-    const auto rx = BcdFrequency(12290, 30);
-    c.rxKHz = static_cast<std::uint16_t>(rx[0] << 8 | rx[1]);
-    c.rxHund = rx[2];
-  }
-  c.flagF = FlagF(m, true, true, true);
-  c.optA = OptionA(3, true, 1, true, false, true);
-  c.optB = OptionB(true, true, true, true);
-  v.push_back(c);
-  // 12: 16000.00 / 16100.25.
-  c = {};
-  c.number = 12;
-  c.rxKHz = 16000;
-  c.rxHund = 0;
-  c.txKHz = 16100;
-  c.txHund = 25;
-  c.flagF = FlagF(m, true, true);
-  c.optA = OptionA(3, true, 3, true, false, true);
-  c.optB = OptionB(true, true, true, true);
-  v.push_back(c);
+  const auto rx7 = BcdFrequency(12290, 30);
+  std::vector<Channel> v = {
+      // 1: 2182.00, transmits on receive, upper sideband, two tone T1, selcall on.
+      {.number = 1,
+       .rxKHz = 2182,
+       .rxHund = 0,
+       .flagF = FlagF(m, true, false),
+       .optA = OptionA(3, false, 3, true, false, true),
+       .optB = OptionB(true, false, true, true)},
+      // 2: 4125.50 / 4417.00, L, two tone off, selcall off, option A on (taken on 64 KB only).
+      {.number = 2,
+       .rxKHz = 4125,
+       .rxHund = 50,
+       .txKHz = 4417,
+       .txHund = 0,
+       .flagF = FlagF(m, false, true),
+       .optA = OptionA(2, true, 2, false, false, true),
+       .optB = OptionB(false, true, true, true)},
+      // 5: 8291.10, receive only, sideband code 1 (read as LU), clarifier on.
+      {.number = 5,
+       .rxKHz = 8291,
+       .rxHund = 10,
+       .flagF = FlagF(m, true, true),
+       .optA = OptionA(1, true, 0, false, false, false),
+       .optB = OptionB(true, true, false, false)},
+      // 7: 12290.30 in BCD, no transmit bytes, transmit enabled.
+      {.number = 7,
+       .rxKHz = static_cast<std::uint16_t>(rx7[0] << 8 | rx7[1]),
+       .rxHund = rx7[2],
+       .flagF = FlagF(m, true, true, true),
+       .optA = OptionA(3, true, 1, true, false, true),
+       .optB = OptionB(true, true, true, true)},
+      // 12: 16000.00 / 16100.25.
+      WithTx(Plain(m, 12, 16000, 0), 16100, 25),
+  };
   // 15: deleted earlier (valid bit clear).
-  c = {};
-  c.number = 15;
-  c.valid = false;
-  c.rxKHz = 3000;
-  c.rxHund = 0;
-  c.flagF = FlagF(m, true, true);
-  c.optA = OptionA(3, true, 3, true, false, true);
-  c.optB = OptionB(true, true, true, true);
-  v.push_back(c);
-  if (big) {
+  Channel deleted = Plain(m, 15, 3000, 0);
+  deleted.valid = false;
+  v.push_back(deleted);
+  if (!Is32K(m)) {
     // 300 and 9999 need the 15-bit numbers of the 64 KB layout.
-    c = {};
-    c.number = 300;
-    c.rxKHz = 29999;
-    c.rxHund = 99;
-    c.txKHz = 23999;
-    c.txHund = 1;
-    c.flagF = FlagF(m, true, true);
-    c.optA = OptionA(0, false, 0, true, true, true);
-    c.optB = OptionB(true, true, true, false);
-    v.push_back(c);
-    c = {};
-    c.number = 9999;
-    c.rxKHz = 250;
-    c.rxHund = 0;
-    c.flagF = FlagF(m, true, true);
-    c.optA = OptionA(3, true, 3, true, false, false);
-    c.optB = OptionB(true, true, true, true);
-    v.push_back(c);
+    v.push_back({.number = 300,
+                 .rxKHz = 29999,
+                 .rxHund = 99,
+                 .txKHz = 23999,
+                 .txHund = 1,
+                 .flagF = FlagF(m, true, true),
+                 .optA = OptionA(0, false, 0, true, true, true),
+                 .optB = OptionB(true, true, true, false)});
+    Channel receiveOnly = Plain(m, 9999, 250, 0);
+    receiveOnly.optA = OptionA(3, true, 3, true, false, false);
+    v.push_back(receiveOnly);
   }
   return v;
 }
 
 std::vector<Channel> GoldenLaterChannels(Model m) {
-  const bool big = !Is32K(m);
-  std::vector<Channel> v;
-  Channel c;
   // 7 again, now binary: 12291.00 / 12300.00.
-  c = {};
-  c.number = 7;
-  c.rxKHz = 12291;
-  c.rxHund = 0;
-  c.txKHz = 12300;
-  c.txHund = 0;
-  c.flagF = FlagF(m, true, true);
-  c.optA = OptionA(2, true, 1, true, false, true);
-  c.optB = OptionB(true, true, true, true);
-  v.push_back(c);
+  Channel seven = WithTx(Plain(m, 7, 12291, 0), 12300, 0);
+  seven.optA = OptionA(2, true, 1, true, false, true);
   // 9: new.
-  c = {};
-  c.number = 9;
-  c.rxKHz = 6215;
-  c.rxHund = 50;
-  c.flagF = FlagF(m, false, true);
-  c.optA = OptionA(3, true, 3, true, false, true);
-  c.optB = OptionB(true, false, true, true);
-  v.push_back(c);
-  // 12 again: 16001.00.
-  c = {};
-  c.number = 12;
-  c.rxKHz = 16001;
-  c.rxHund = 0;
-  c.flagF = FlagF(m, true, true);
-  c.optA = OptionA(3, true, 3, true, false, true);
-  c.optB = OptionB(true, true, true, true);
-  v.push_back(c);
-  if (big) {
-    c = {};
-    c.number = 4000;
-    c.rxKHz = 18000;
-    c.rxHund = 40;
-    c.txKHz = 18010;
-    c.txHund = 40;
-    c.flagF = FlagF(m, true, true);
-    c.optA = OptionA(3, true, 3, true, false, true);
-    c.optB = OptionB(true, true, true, true);
-    v.push_back(c);
-  }
+  Channel nine = Plain(m, 9, 6215, 50);
+  nine.flagF = FlagF(m, false, true);
+  nine.optB = OptionB(true, false, true, true);
+  std::vector<Channel> v = {seven, nine,
+                            // 12 again: 16001.00.
+                            Plain(m, 12, 16001, 0)};
+  if (!Is32K(m)) v.push_back(WithTx(Plain(m, 4000, 18000, 40), 18010, 40));
   return v;
 }
 
@@ -480,20 +437,38 @@ const std::array<std::uint16_t, 8> kTones = {1344, 1894, 1262, 1894, 0xFFFF, 0xF
 const Stamp kFactory{1990, 5, 12, 10, 20, 30};
 const Stamp kLater{1991, 3, 5, 9, 7, 45};
 
-void Factory(ChainImage& ci, Golden& g, const std::vector<Channel>& chans) {
-  g.identAt = ci.IdentRec(GoldenIdent(ci.model()));
-  g.channelsAt = ci.ChannelsRec(chans);
+// The history record of the factory programming, with its one stamp.
+void FactoryHistory(ChainImage& ci, Golden& g) {
+  g.historyAt = ci.HistoryRec({kFactory});
+  g.stamps = {kFactory};
+}
+
+// The factory records that follow the channels: general, two tone, selcall, history and
+// selcall response.
+void FactoryAfterChannels(ChainImage& ci, Golden& g) {
   g.generalAt = ci.GeneralRec(kGoldenOrder, kGoldenSerial, 0x7B);
   g.twoToneAt = ci.TwoToneRec(kTones);
   g.selcallAt = ci.SelcallRec();
-  g.historyAt = ci.HistoryRec({kFactory});
-  g.stamps = {kFactory};
+  FactoryHistory(ci, g);
   g.responseAt = ci.ResponseRec();
 }
 
-Golden Finish(ChainImage& ci, Golden g) {
-  g.lastHeader = ci.EndRec();
+void Factory(ChainImage& ci, Golden& g, const std::vector<Channel>& chans) {
+  g.identAt = ci.IdentRec(GoldenIdent(ci.model()));
+  g.channelsAt = ci.ChannelsRec(chans);
+  FactoryAfterChannels(ci, g);
+}
+
+// The factory programming closed by its end record and sealed, as it leaves the factory.
+void SealedFactory(ChainImage& ci, Golden& g) {
+  Factory(ci, g, GoldenFactoryChannels(ci.model()));
+  ci.EndRec();
   ci.Seal();
+}
+
+// Takes the image and its addresses from a sealed chain.
+Golden Capture(const ChainImage& ci, Golden g) {
+  g.lastHeader = ci.lastHeader();
   g.model = ci.model();
   g.image = ci.image();
   g.chainStart = ci.chainStart();
@@ -502,14 +477,18 @@ Golden Finish(ChainImage& ci, Golden g) {
   return g;
 }
 
+Golden Finish(ChainImage& ci, Golden g) {
+  ci.EndRec();
+  ci.Seal();
+  return Capture(ci, std::move(g));
+}
+
 }  // namespace
 
 Golden GoldenFor(Model m) {
   ChainImage ci(m);
   Golden g;
-  Factory(ci, g, GoldenFactoryChannels(m));
-  ci.EndRec();
-  ci.Seal();
+  SealedFactory(ci, g);
   // The later programming: changed and new channels, a stamp in slot 1, a new end record.
   g.channelsAt = ci.ChannelsRec(GoldenLaterChannels(m));
   ci.AddStamp(g.historyAt, kLater);
@@ -523,9 +502,7 @@ Golden Golden4633() { return GoldenFor(k4633); }
 Golden GoldenFullHistory() {
   ChainImage ci(k4633);
   Golden g;
-  Factory(ci, g, GoldenFactoryChannels(k4633));
-  ci.EndRec();
-  ci.Seal();
+  SealedFactory(ci, g);
   for (int k = 1; k < 8; ++k) {
     const Stamp s{1990 + k, k, 10 + k, k, 2 * k, 3 * k};
     ci.AddStamp(g.historyAt, s);
@@ -533,13 +510,7 @@ Golden GoldenFullHistory() {
     ci.EndRec();
     ci.Seal();
   }
-  g.lastHeader = ci.lastHeader();
-  g.model = k4633;
-  g.image = ci.image();
-  g.chainStart = ci.chainStart();
-  g.endOfChain = ci.writeAddress();
-  g.fillerAt = ci.fillerAddress();
-  return g;
+  return Capture(ci, g);
 }
 
 Golden GoldenManyChannels(Model m, int n) {
@@ -548,24 +519,13 @@ Golden GoldenManyChannels(Model m, int n) {
   g.identAt = ci.IdentRec(GoldenIdent(m));
   for (int first = 1; first <= n; first += 255) {
     std::vector<Channel> chans;
-    for (int k = first; k <= n && k < first + 255; ++k) {
-      Channel c;
-      c.number = static_cast<std::uint16_t>(k);
-      c.rxKHz = static_cast<std::uint16_t>(2000 + 40 * k);
-      c.rxHund = static_cast<std::uint8_t>(k % 100);
-      c.flagF = FlagF(m, true, true);
-      c.optA = OptionA(3, true, 3, true, false, true);
-      c.optB = OptionB(true, true, true, true);
-      chans.push_back(c);
-    }
+    for (int k = first; k <= n && k < first + 255; ++k)
+      chans.push_back(Plain(m, static_cast<std::uint16_t>(k),
+                            static_cast<std::uint16_t>(2000 + 40 * k),
+                            static_cast<std::uint8_t>(k % 100)));
     g.channelsAt = ci.ChannelsRec(chans);
   }
-  g.generalAt = ci.GeneralRec(kGoldenOrder, kGoldenSerial, 0x7B);
-  g.twoToneAt = ci.TwoToneRec(kTones);
-  g.selcallAt = ci.SelcallRec();
-  g.historyAt = ci.HistoryRec({kFactory});
-  g.stamps = {kFactory};
-  g.responseAt = ci.ResponseRec();
+  FactoryAfterChannels(ci, g);
   return Finish(ci, g);
 }
 
@@ -574,8 +534,7 @@ Golden GoldenNoGeneral() {
   Golden g;
   g.identAt = ci.IdentRec(GoldenIdent(k4633));
   g.channelsAt = ci.ChannelsRec(GoldenFactoryChannels(k4633));
-  g.historyAt = ci.HistoryRec({kFactory});
-  g.stamps = {kFactory};
+  FactoryHistory(ci, g);
   return Finish(ci, g);
 }
 
