@@ -617,3 +617,39 @@ TEST_F(FileOpsTest, ChangeListsWaitsForAValidField) {
 
 }  // namespace
 }  // namespace kmfm
+
+namespace kmfm {
+namespace {
+
+TEST_F(FileOpsTest, WhileTheListsAreSwappedTheListInTheEditorIsSaved) {
+  ChannelStore::setNumber(0, 1, 31);  // the alternate list, which Change Lists brings forward
+  sendCommand(fm, cmChangeLists);
+  takeLog();
+  typeSaveAs("SWAP");
+  ok();
+  fm->saveAs();
+  const Bytes file = readHostBytes("DATA/SWAP.kvm");
+  ASSERT_EQ(file.size(), 685u);
+  EXPECT_EQ(file[42 + 3], 31);  // the first slot's channel number, low byte
+  EXPECT_EQ(file[42 + 4], 0);
+  EXPECT_FALSE(ChannelStore::isModified(0));
+}
+
+TEST_F(FileOpsTest, LoadingAWritableFileClearsTheTemplateMark) {
+  writeHost("DATA/TPL.KVM", dataFile("Template"));
+  makeReadOnly("DATA/TPL.KVM");
+  choose("TPL");
+  yes();
+  fm->load();
+  EXPECT_EQ(fm->mainFile().readOnlyTemplate, 1);
+  loadFile("BOAT");
+  EXPECT_EQ(fm->mainFile().readOnlyTemplate, 0);
+  // Save now rewrites BOAT itself, without asking for a name.
+  change();
+  ok();
+  fm->save();
+  EXPECT_EQ(takeBoxes().back(), "Information: BOAT saved successfully.");
+}
+
+}  // namespace
+}  // namespace kmfm
