@@ -13,11 +13,16 @@
 #include "platform/crt/crt.h"
 #include "platform/screen/keys.h"
 #include "promcore/channel_list.h"
+#include "promcore/eprom_image.h"
 #include "promcore/globals.h"
+#include "promcore/image_decode.h"
+#include "promcore/image_verify.h"
 #include "promcore/main_loop.h"
+#include "promcore/program_eprom.h"
 #include "promcore/radio_types.h"
 #include "promcore/startup.h"
 #include "tests/promcore/golden/golden_image.h"
+#include "tests/promcore/golden/image_fixture.h"
 #include "tests/promcore/support/core_fixture.h"
 #include "tests/promcore/support/drives_fixture.h"
 #include "tests/promcore/support/test_device.h"
@@ -516,6 +521,63 @@ TEST_F(ConfigurationItemTest, NoConfigurationWhenTheImageCannotBeRead) {
   Type(scr::kbEsc);
   MainLoop();
   EXPECT_FALSE(ImageVerified);
+}
+
+// What the screens change is what the next PROGRAM EPROM appends.
+class ConfigThenProgramTest : public promcore_test::ImageFixture {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(keys_->pending(), 0u) << "keys left unread";
+    ImageFixture::TearDown();
+  }
+};
+
+TEST_F(ConfigThenProgramTest, EditedPairsAndOptionSnGoIntoNewRecords) {
+  const golden::Golden g = golden::Golden4633();
+  UseModel(g.model);
+  Load(g.image);
+  bool failed = false;
+  ASSERT_EQ(VerifyEpromImage(failed, false), 0) << ScreenDump();
+  bool chain = true;
+  DecodeEpromImage(false, false, chain);
+  ImageVerified = ImageLoaded = true;
+  ClearChangeFlags();
+
+  // T3 := 700 / 2100 Hz, a single 500 Hz tone for T4, then SN ENABLED.
+  for (auto k : {scr::kbDown, scr::kbDown}) Type(k);
+  TypeText("700");
+  Type(scr::kbRight);
+  TypeText("2100");
+  Type(scr::kbDown);
+  TypeText("500");
+  Type(scr::kbEsc);
+  TwoToneEditor();
+  Type(scr::kbRight);
+  Type(scr::kbEnter);
+  Type(scr::kbEsc);
+  OptionSnMenu();
+  ASSERT_TRUE(TwoToneChanged && ConfigChanged);
+
+  ProgramFailed = false;
+  ProgramEprom(ProgramFailed);
+  ASSERT_FALSE(ProgramFailed) << ScreenDump();
+  const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
+  // No channel changed: the general record comes first, the two-tone record behind it.
+  std::size_t at = g.endOfChain;
+  const auto record = [&](std::uint8_t type, const std::vector<std::uint8_t>& body) {
+    SCOPED_TRACE(int(type));
+    ASSERT_LE(at + 6 + body.size(), got.size());
+    EXPECT_EQ(got[at], type);
+    EXPECT_EQ(got[at + 5], 1);  // one item
+    EXPECT_EQ(std::vector<std::uint8_t>(got.begin() + static_cast<long>(at + 6),
+                                        got.begin() + static_cast<long>(at + 6 + body.size())),
+              body);
+    at += 6 + body.size();
+  };
+  // Flag bit 0 clear: option SN on.
+  record(2, golden::GeneralItem(golden::k4633, std::string(20, '-'), std::string(10, '-'), 0x7A));
+  record(4, golden::TwoToneItem({1344, 1894, 1262, 1894, 793, 2380, 0xFFFF, 3333}));
+  EXPECT_EQ(golden::WordSum(got), golden::ModelId(golden::k4633));
 }
 
 }  // namespace
