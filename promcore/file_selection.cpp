@@ -24,12 +24,6 @@ constexpr std::uint8_t kCodeF1 = 59;
 constexpr std::uint8_t kCodeBackspace = 8;
 constexpr std::uint32_t kMinSaveKBytes = 10;
 
-// PROGRAM EPROM offers the global configuration files through the file screens.
-[[maybe_unused]] const bool kChooserBound = [] {
-  ChooseGlobalConfigFile = &FileOperations;
-  return true;
-}();
-
 enum SaveItem : std::uint16_t { kNewFile = 1, kUpdateFile = 2, kFileNotSaved = 3 };
 
 const std::initializer_list<std::string> kFunctionHelp = {
@@ -98,6 +92,8 @@ class EntryHint {
 };
 
 }  // namespace
+
+void InstallFileScreens() { ChooseGlobalConfigFile = &FileOperations; }
 
 std::string GlobalConfigFilePath() {
   const int drive = DriveFromParameter(false);

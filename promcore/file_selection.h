@@ -20,6 +20,8 @@ std::string GlobalConfigFilePath();
 // 1: the save dialog, 2: the choice of a global configuration file, each followed by
 // FileOperationMode := 0; other values: nothing.
 void FileOperations();
+// Makes PROGRAM EPROM offer the global configuration files through FileOperations.
+void InstallFileScreens();
 
 void LoadDialog(bool& Again);
 void ChooseSettingsFile();

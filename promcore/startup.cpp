@@ -12,6 +12,7 @@
 #include "platform/screen/screen.h"
 #include "promcore/channel_list.h"
 #include "promcore/eprom_device.h"
+#include "promcore/file_selection.h"
 #include "promcore/global_config.h"
 #include "promcore/globals.h"
 #include "promcore/main_loop.h"
@@ -129,6 +130,7 @@ void InitProgram() {
   ImageBuffer = AllocImageBuffer();
   StartUpDevice();
   InstallGlobalConfigReader();
+  InstallFileScreens();
   MemorySentinel = '*';
   SkipBanner = false;
   SkipRadioChoice = false;
