@@ -1,0 +1,208 @@
+// promcard from its command line to its end on the headless screen: with DOS_MPS1_SIM naming
+// an EPROM file that holds a golden image (READ EPROM, PROGRAM EPROM, READ EPROM again, EXIT
+// PROGRAM), and with a card whose self-test fails at start-up.
+#include "mps1/promcard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mps1/card_driver.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/fatal.h"
+#include "platform/dos/files.h"
+#include "platform/ioport/ioport.h"
+#include "platform/screen/keys.h"
+#include "promcore/globals.h"
+#include "tests/ma1000/support/hex_text.h"
+#include "tests/promcard/card_fixture.h"
+#include "tests/promcore/golden/golden_image.h"
+
+namespace mps1 {
+namespace {
+
+using promcard_test::Bytes;
+using promser_test::Pattern;
+
+class PromcardRunTest : public promcard_test::CardFixture {
+ protected:
+  void SetUp() override {
+    CardFixture::SetUp();
+    WriteFile("PROMCARD.EXE", {0x4D, 0x5A});
+    dos::DateTime t;
+    t.day = 7;
+    t.month = 11;
+    t.year = 1997;
+    ASSERT_EQ(dos::setFileTime("C:\\PROMCARD.EXE", dos::packDosDate(t), dos::packDosTime(t)), 0);
+  }
+  void TearDown() override {
+    dos::runProgramEndHooks();
+    ioport::closeDefaultBus();
+    ::unsetenv("DOS_MPS1_SIM");
+    CardFixture::TearDown();
+  }
+  // The simulated card of the port layer, its EPROM in the file `name` of drive C:.
+  void UseSimulationFile(const std::string& name) {
+    scoped_.reset();
+    ::setenv("DOS_MPS1_SIM", Host(name).c_str(), 1);
+    ioport::closeDefaultBus();
+    ASSERT_EQ(ioport::defaultBackend(), ioport::Backend::SimulatedCard);
+    ASSERT_EQ(ioport::defaultBackendProblem(), "");
+  }
+  int Run(std::vector<std::string> args = {}) {
+    const std::string self = Host("PROMCARD.EXE");
+    std::vector<const char*> argv{self.c_str()};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return PromcardMain(static_cast<int>(argv.size()), argv.data());
+  }
+  // Main menu: from item `from` to item `to` with Right, then Return.
+  void Pick(int from, int to) {
+    for (int k = from; k != to; k = k % 10 + 1) Type(scr::kbRight);
+    Type(scr::kbEnter);
+  }
+  void Banner() {
+    At([] {
+      EXPECT_EQ(WindowText(21, 10, 40), "     HALVO OPTION 384PC PROGRAMMER      ") << ScreenDump();
+      EXPECT_EQ(WindowText(37, 12, 14), "  Mondo Ver.  ");
+      EXPECT_EQ(WindowText(51, 12, 10), " 7/11/1997");
+    });
+    Type(scr::kbEnter);
+  }
+  void HolderPicture() {
+    At([] { EXPECT_EQ(WindowText(26, 23, 25), " Hit Return when ready.. ") << ScreenDump(); });
+    Type(scr::kbEnter);
+  }
+  // The EPROM Information screen of READ EPROM with `later` programming dates listed.
+  void ExpectInformation(const golden::Golden& g, int later) {
+    At([this, &g, later] {
+      EXPECT_EQ(WindowText(30, 4, 20), " EPROM Information. ") << ScreenDump();
+      const std::string title = golden::GoldenIdent(g.model).texts[2];
+      EXPECT_EQ(WindowText(29, 8, title.size()), title);
+      EXPECT_EQ(WindowText(10, 14, 20), "Channels were progra");
+      for (int i = 1; i <= later; ++i)
+        EXPECT_EQ(WindowText(25, 14 + i, 4), (i < 10 ? " " : "") + std::to_string(i) + "  ") << i;
+      EXPECT_EQ(WindowText(25, 15 + later, 4), "    ");
+    });
+    TypeText("k");
+  }
+};
+
+TEST_F(PromcardRunTest, ReadProgramReadAgainThroughTheSimulatedCard) {
+  struct Case {
+    const char* name;
+    golden::Model model;
+    std::uint16_t radioKey;
+  };
+  const Case cases[] = {
+      {"4633, 27C512", golden::k4633, scr::kbDown},
+      {"4630, 27C256 at 12.5 volts", golden::k4630, scr::kbRight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys_->clearScript();
+    const golden::Golden g = golden::GoldenFor(c.model);
+    const bool whole64 = !golden::Is32K(c.model);
+    Bytes chip = g.image;
+    if (whole64) {
+      chip = Pattern(32768, 52);  // the transceiver's half
+      chip.insert(chip.end(), g.image.begin(), g.image.end());
+    }
+    WriteFile("eprom.bin", chip);
+    UseSimulationFile("eprom.bin");
+    ResetCardDriver();
+    promcore::ImageLoaded = promcore::ImageVerified = false;
+
+    Banner();
+    Type(c.radioKey);
+    Type(scr::kbEnter);
+    Pick(1, 3);  // READ EPROM
+    HolderPicture();
+    ExpectInformation(g, 1);
+    Pick(3, 4);  // PROGRAM EPROM
+    if (!whole64) {
+      At([] { EXPECT_TRUE(OnScreen("SELECT EPROM PROG. VOLTAGE")) << ScreenDump(); });
+      Type(scr::kbEnter);
+    }
+    HolderPicture();
+    At([this] {
+      EXPECT_EQ(WindowText(10, 11, 36), "Programming Completed Successfully !") << ScreenDump();
+    });
+    TypeText("\r");
+    Pick(4, 3);  // READ EPROM: the chip again, with the new date
+    HolderPicture();
+    ExpectInformation(g, 2);
+    Pick(3, 10);  // EXIT PROGRAM
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(keys_->pending(), 0u);
+    ioport::closeDefaultBus();
+
+    const Bytes now = ReadFile("eprom.bin");
+    ASSERT_EQ(now.size(), chip.size());
+    const Bytes image(now.end() - 32768, now.end());
+    if (whole64) {
+      EXPECT_TRUE(std::equal(now.begin(), now.begin() + 32768, chip.begin()));
+    }
+    EXPECT_NE(image, g.image);
+    EXPECT_EQ(golden::WordSum(image), golden::ModelId(c.model));
+    EXPECT_TRUE(image == Buffer());  // what the second READ EPROM took from the chip
+    for (std::size_t i = 0; i < image.size(); ++i) ASSERT_EQ(image[i] & ~g.image[i], 0) << i;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"PROMCARD.EXE", "eprom.bin"}));
+  }
+}
+
+TEST_F(PromcardRunTest, FailedSelfTestIsShownAndTheProgramCarriesOn) {
+  struct Case {
+    const char* name;
+    bool moduleMissing;
+    Bytes settings;  // mondo.384, empty: none
+    std::string line;
+    bool noCard;  // nothing answers at the base: the type selection fails too
+  };
+  const Case cases[] = {
+      {"socket module missing", true, {}, "Mondotronics Hardware Error No. 7 192", false},
+      {"card addressed at 308h", false, {0x08, 0x03}, "Mondotronics Hardware Error No. 7 2047", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys_->clearScript();
+    ResetCardDriver();
+    std::filesystem::remove(Host("mondo.384"));
+    if (!c.settings.empty()) WriteFile("mondo.384", c.settings);
+    card_.insert(simcard::Chip::C27C512, Pattern(65536, 3));
+    card_.faults().moduleMissing = c.moduleMissing;
+    std::fill(promcore::ImageBuffer, promcore::ImageBuffer + promcore::kImageBufferSize, 0x5A);
+
+    At([&c] {
+      EXPECT_EQ(WindowText(1, 2, c.line.size() + 1), c.line + " ") << ScreenDump();
+      EXPECT_EQ(WindowText(1, 8, 36), "        push RETURN to continue ... ");
+    });
+    Type(scr::kbEnter);
+    Banner();
+    Type(scr::kbDown);
+    Type(scr::kbEnter);  // 4633
+    Pick(1, 3);          // READ EPROM: the driver has no buffer
+    HolderPicture();
+    if (c.noCard) {
+      At([] { EXPECT_TRUE(OnScreen("M: Mondotronics HARDWARE ERROR : 8")) << ScreenDump(); });
+      Type(scr::kbEnter);
+    }
+    At([] { EXPECT_TRUE(OnScreen("M: Invalid Function !")) << ScreenDump(); });
+    Type(scr::kbEnter);
+    At([] { EXPECT_TRUE(OnScreen("Failed to Read EPROM !")) << ScreenDump(); });
+    Type(scr::kbEnter);
+    At([] { EXPECT_TRUE(OnScreen("SELECT FUNCTION")) << ScreenDump(); });
+    Type(scr::kbEsc);  // ends the program
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(keys_->pending(), 0u);
+    EXPECT_FALSE(promcore::ImageLoaded);
+    EXPECT_TRUE(std::all_of(promcore::ImageBuffer, promcore::ImageBuffer + promcore::kImageBufferSize,
+                            [](std::uint8_t b) { return b == 0x5A; }));
+  }
+}
+
+}  // namespace
+}  // namespace mps1

@@ -1,0 +1,100 @@
+// The built promcard in a real 80x25 terminal, run as the README says: DOS_MPS1_SIM names the
+// file of the EPROM in the simulated card's socket. Change SETUP, READ EPROM, PROGRAM EPROM,
+// then Esc in SELECT FUNCTION; afterwards the file holds the new image in its upper half.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/harness/tmux_session.h"
+#include "tests/ma1000/support/hex_text.h"
+#include "tests/promcore/golden/golden_image.h"
+
+namespace {
+
+using harness::TmuxSession;
+using promser_test::Bytes;
+
+class PromcardTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (std::filesystem::temp_directory_path() / "promcard-tmux-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Write(const std::string& name, const Bytes& bytes) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes Read(const std::string& name) const {
+    std::ifstream f(dir_ + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::string dir_;
+};
+
+TEST_F(PromcardTerminal, ProgramTheSimulatedEprom) {
+  TMUX_SKIP_IF_MISSING();
+  const golden::Golden g = golden::Golden4633();
+  Bytes chip = promser_test::Pattern(32768, 61);
+  chip.insert(chip.end(), g.image.begin(), g.image.end());
+  Write("eprom.bin", chip);
+
+  TmuxSession::Options o = TmuxSession::command({harness::buildPath("mps1/promcard")});
+  o.workDir = dir_;
+  o.env["DOS_MPS1_SIM"] = dir_ + "/eprom.bin";
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
+  EXPECT_TRUE(t.waitFor("Mondo Ver."));
+  EXPECT_FALSE(t.capture().find("Hardware Error") != std::string::npos);
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+  ASSERT_TRUE(t.waitFor("[ Change SETUP  ]")) << t.capture();
+  t.sendKeys({"Left", "Enter"});  // Change SETUP
+  ASSERT_TRUE(t.waitFor("CURRENT SELECTION IS HEX ADDRESS 300, ESC to Exit")) << t.capture();
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+  t.sendKeys({"Down", "Enter"});  // 4633
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+
+  t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
+  ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
+  EXPECT_TRUE(t.waitFor("MONDOTRONIC"));
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+  EXPECT_TRUE(t.waitFor(golden::GoldenIdent(golden::k4633).texts[2])) << t.capture();
+  t.sendKeys({"k"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+
+  t.sendKeys({"Right", "Enter"});  // PROGRAM EPROM
+  ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("Programming Completed Successfully !", 30000)) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForExit()) << t.capture();
+  EXPECT_EQ(t.exitStatus(), 0);
+
+  const Bytes now = Read("eprom.bin");
+  ASSERT_EQ(now.size(), 65536u);
+  EXPECT_TRUE(std::equal(now.begin(), now.begin() + 32768, chip.begin()));
+  const Bytes image(now.begin() + 32768, now.end());
+  EXPECT_NE(image, g.image);
+  EXPECT_EQ(golden::WordSum(image), 0x4633);
+  EXPECT_EQ(Read("mondo.384"), (Bytes{0x00, 0x03}));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"eprom.bin", "mondo.384"}));
+}
+
+}  // namespace
