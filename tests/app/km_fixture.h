@@ -25,6 +25,7 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
 
 namespace kmtest {
 
@@ -96,10 +97,7 @@ class RecordingView : public TView {
 class KmTest : public ::testing::Test {
  protected:
   KmTest() {
-    auto b = std::make_unique<scr::HeadlessBackend>();
-    hb = b.get();
-    scr::setBackend(std::move(b));
-    hb->setExhaustLimit(2000);
+    hb = testsupport::installHeadlessScreen(2000);
     hb->setExhaustedHandler([this] {
       std::string all;
       for (auto& e : log.entries) all += e + " ";
@@ -115,14 +113,7 @@ class KmTest : public ::testing::Test {
     dos::setCurrentDrive(3);
   }
   ~KmTest() override {
-    TView::shadowSize = TPoint{2, 1};
-    TView::showMarkers = false;
-    TProgram::appPalette = apColor;
-    TCommandSet all = TCommandSet::all();
-    for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
-    TView::curCommandSet = all;
-    TView::commandSetChanged = false;
-    TView::TheTopView = nullptr;
+    testsupport::resetFrameworkSettings();
     if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back";
     dos::resetDrivesFromEnvironment();
     if (!dir.empty()) ::nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);

@@ -26,6 +26,7 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
 
 namespace edtest {
 
@@ -68,11 +69,8 @@ class EditorTest : public testing::Test {
     config = std::make_unique<ConfigFile>("C:\\TOOLS\\KM");
     configFile = config.get();
 
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(200);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(200);
+    testsupport::throwWhenScriptExhausted(hb);
     TProgram::idleWaitMs = 0;
     app = new TApplication();
     editor = new ChannelEditor();
@@ -85,14 +83,7 @@ class EditorTest : public testing::Test {
     editor = nullptr;
     configFile = nullptr;
     config.reset();
-    TView::shadowSize = TPoint{2, 1};
-    TView::showMarkers = false;
-    TProgram::appPalette = apColor;
-    TCommandSet all = TCommandSet::all();
-    for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
-    TView::curCommandSet = all;
-    TView::commandSetChanged = false;
-    TView::TheTopView = nullptr;
+    testsupport::resetFrameworkSettings();
     unsetenv("DOMESTIC");
     if (!root.empty()) fs::remove_all(root);
     dos::resetDrivesFromEnvironment();

@@ -22,6 +22,7 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
 
 namespace kmfiles {
 
@@ -92,14 +93,7 @@ class FilesTest : public testing::Test {
     if (app != nullptr) {
       TObject::destroy(app);
       app = nullptr;
-      TView::shadowSize = TPoint{2, 1};
-      TView::showMarkers = false;
-      TProgram::appPalette = apColor;
-      TCommandSet all = TCommandSet::all();
-      for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
-      TView::curCommandSet = all;
-      TView::commandSetChanged = false;
-      TView::TheTopView = nullptr;
+      testsupport::resetFrameworkSettings();
     }
     if (ChannelStore::listsAreSwapped()) ChannelStore::swapLists();
     dos::resetDrivesFromEnvironment();
@@ -115,11 +109,8 @@ class FilesTest : public testing::Test {
 
   // A headless application (for message boxes and dialogs).
   void startApp() {
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(2000);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(2000);
+    testsupport::throwWhenScriptExhausted(hb);
     TProgram::idleWaitMs = 0;
     app = new TApplication();
   }

@@ -17,6 +17,7 @@
 #include "platform/tv/program.h"
 #include "sim/transceiver/pty_transceiver.h"
 #include "tcvrlink/transceiverlink.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 
@@ -26,11 +27,8 @@ using linktest::makeSlot;
 class DesktopTest : public ::testing::Test {
  protected:
   DesktopTest() : com1("DOS_COM1", pty.slavePath().c_str()), domestic("DOMESTIC", nullptr) {
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(2000);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(2000);
+    testsupport::throwWhenScriptExhausted(hb);
     TProgram::idleWaitMs = 0;
     app = new TApplication();
     pty.setSettleWrites(true);

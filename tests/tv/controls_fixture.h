@@ -13,16 +13,14 @@
 #include "platform/tv/desktop.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/program.h"
+#include "tests/support/headless_fixture.h"
 
 namespace ctltest {
 
 class ControlsTest : public testing::Test {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(2000);
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(2000);
     TProgram::idleWaitMs = 0;
     TProgram::appPalette = apColor;
     TView::showMarkers = false;
@@ -31,15 +29,7 @@ class ControlsTest : public testing::Test {
   void TearDown() override {
     TObject::destroy(app);
     app = nullptr;
-    // Program-wide settings back as a new program has them.
-    TView::shadowSize = TPoint{2, 1};
-    TView::showMarkers = false;
-    TProgram::appPalette = apColor;
-    TCommandSet all = TCommandSet::all();
-    for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
-    TView::curCommandSet = all;
-    TView::commandSetChanged = false;
-    TView::TheTopView = nullptr;
+    testsupport::resetFrameworkSettings();
   }
 
   // A dialog on the desktop (not modal) at the desktop's top left.

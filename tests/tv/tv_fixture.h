@@ -12,27 +12,18 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
 
 class TvTest : public ::testing::Test {
  protected:
   TvTest() {
-    auto b = std::make_unique<scr::HeadlessBackend>();
-    hb = b.get();
-    scr::setBackend(std::move(b));
-    hb->setExhaustLimit(2000);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
+    hb = testsupport::installHeadlessScreen(2000);
+    testsupport::throwWhenScriptExhausted(hb);
     scr::screen().clear();
     TProgram::idleWaitMs = 10;
   }
   ~TvTest() override {
-    TView::shadowSize = TPoint{2, 1};
-    TView::showMarkers = false;
-    TProgram::appPalette = apColor;
-    TCommandSet all = TCommandSet::all();
-    for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
-    TView::curCommandSet = all;
-    TView::commandSetChanged = false;
-    TView::TheTopView = nullptr;
+    testsupport::resetFrameworkSettings();
   }
 
   // Screen row y (as shown now, before any flush) as UTF-8 text.
