@@ -16,6 +16,7 @@
 #include "platform/dos/program.h"
 #include "tests/app/km_fixture.h"
 #include "tests/harness/tmux_session.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -38,29 +39,7 @@ void writeScript(const std::string& path, const std::string& body) {
   ::chmod(path.c_str(), 0755);
 }
 
-// An environment variable set for one scope, put back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      ::setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using testsupport::ScopedEnv;
 
 class ApplicationTest : public KmTest {};
 

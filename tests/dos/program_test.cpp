@@ -10,34 +10,13 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/errors.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
 using dostest::DriveFixture;
 
-// Sets or clears environment variables for a scope.
-class EnvScope {
- public:
-  EnvScope(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvScope() {
-    if (had_)
-      ::setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using EnvScope = testsupport::ScopedEnv;
 
 std::string upperDos(const std::string& host) {
   std::string out = "C:";

@@ -18,6 +18,7 @@
 #include "platform/tv/msgbox.h"
 #include "sim/transceiver/pty_transceiver.h"
 #include "tcvrlink/ui.h"
+#include "tests/support/scoped_env.h"
 
 namespace linktest {
 
@@ -94,31 +95,7 @@ class RecordingUi final : public tcvrlink::LinkUi {
   std::function<bool(ushort&)> peekKey;
 };
 
-// Environment variables set for one test and put back after it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using testsupport::ScopedEnv;
 
 inline ChannelSlot makeSlot(std::int16_t number, ChannelFrequency tx, ChannelFrequency rx, const char* sideband,
                             const char* emergency, const char* selcall, const char* comment = "") {
