@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/crt/crt.h"
+#include "platform/dos/attributes.h"
 #include "platform/dos/drives.h"
 #include "platform/screen/keys.h"
 #include "promcore/channel_file.h"
@@ -705,6 +706,24 @@ TEST_F(FileScreensTest, ThreeHundredFilesAskForOneToBeDeleted) {
   TypeText("n");
   SaveDialog();
   EXPECT_EQ(ChannelFileName, "NEXT.33");
+}
+
+TEST_F(FileScreensTest, FileThatCannotBeDeletedIsReportedAndTheSaveEnds) {
+  for (int k = 1; k <= 300; ++k) Touch(HostC("F" + std::to_string(k) + ".33"));
+  ASSERT_EQ(dos::setFileAttributes("C:\\F1.33", dos::faReadOnly), 0);
+  AddChannel(7, 2000);
+  ChannelFileName = "F2.33";
+  Type(scr::kbEnter);  // NEW FILE
+  TypeText("y");
+  Type(scr::kbEnter);
+  Type(scr::kbEnter);  // F1.33
+  At([&] { EXPECT_EQ(WindowText(2, 12, 45), " File access denied, hit a key to continue.. "); });
+  Type(scr::kbEnter);
+  SaveDialog();
+  EXPECT_TRUE(There(HostC("F1.33")));
+  EXPECT_EQ(ChannelFileName, "F2.33");
+  EXPECT_EQ(ReadHost(HostC("F2.33")).size(), 0u);
+  dos::setFileAttributes("C:\\F1.33", 0);
 }
 
 // ---- The choice of a global configuration file --------------------------------------------------
