@@ -266,7 +266,7 @@ void Programmer::execute(const std::string& command, const std::string& argument
 
 void Programmer::startReceive(std::uint64_t now) {
   mode_ = Mode::Receive;
-  crc_ = !faults_.receiveWithChecksum;
+  crc_ = faults_.receiveWithCrc;
   frame_.clear();
   expectedBlock_ = 1;
   blocksReceived_ = 0;

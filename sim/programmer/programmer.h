@@ -26,7 +26,7 @@ struct ProgrammerFaults {
   std::uint32_t replyDelayMs = 0;   // before the reply text and its "+"
   std::uint32_t xmodemDelayMs = 0;  // before every XMODEM answer, block and start character
   bool noXmodemStart = false;    // after "W": no start character ever
-  bool receiveWithChecksum = false;  // after "W": start with NAK (checksum), not "C" (CRC)
+  bool receiveWithCrc = false;   // after "W": start with "C" (CRC), not NAK (checksum)
   // Command (as typed, upper case) -> error text of its reply.
   std::map<std::string, std::string> errorReplies;
   // Sending ("R"): block n goes out with a changed data byte its first `corruptTimes` times.
@@ -65,6 +65,8 @@ class Programmer {
   std::uint64_t nextDue() const;
   // A message between apostrophes, as the programmer sends one when a copy fails.
   void sendMessage(const std::string& text, std::uint64_t nowMs);
+  // Any bytes, sent as they are.
+  void send(const std::string& bytes, std::uint64_t nowMs) { queue(bytes, nowMs); }
 
   ProgrammerFaults& faults() { return faults_; }
   std::vector<std::uint8_t>& eprom() { return eprom_; }

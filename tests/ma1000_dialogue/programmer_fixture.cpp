@@ -21,6 +21,10 @@ void ServingClock::sleepMs(std::uint32_t ms) {
 void ProgrammerFixture::SetUp() {
   PromserFixture::SetUp();
   dos::setClock(&serving_);
+  keys_->setExhaustedHandler([] {
+    ADD_FAILURE() << "waiting for a key on this screen:\n" << ScreenDump();
+    throw promser_test::ScriptExhausted();
+  });
   kit1988::install();
   ma1000::ResetXmodemModule();
   promcore::ComPort = 1;

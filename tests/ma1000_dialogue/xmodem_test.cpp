@@ -139,7 +139,7 @@ TEST_F(XmodemTest, SetUpChecksThePortAndTransfersNeedIt) {
 TEST_F(XmodemTest, SendsA32KFileAs256BlocksWithEitherCheck) {
   for (bool receiverChecksum : {false, true}) {
     sim::Programmer& device = UseSimulator();
-    device.faults().receiveWithChecksum = receiverChecksum;
+    device.faults().receiveWithCrc = !receiverChecksum;
     const Bytes file = Pattern(32768, receiverChecksum ? 7 : 8);
     WriteFile("tempy", file);
     Open();
@@ -165,6 +165,7 @@ TEST_F(XmodemTest, SendsA32KFileAs256BlocksWithEitherCheck) {
 
 TEST_F(XmodemTest, SendBlockNumbersWrapAndAShortLastBlockIsPaddedWithZeros) {
   sim::Programmer& device = UseSimulator(65536);
+  device.faults().receiveWithCrc = true;
   const Bytes file = Pattern(256 * 128 + 100, 9);  // 257 blocks, the last one short
   WriteFile("part.bin", file);
   Open();
