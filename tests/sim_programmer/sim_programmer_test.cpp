@@ -1,0 +1,233 @@
+// The simulated MA1000 on its own: its answers byte for byte, XMODEM frames built here from
+// the layout, its faults, and the sim-programmer executable on a pseudo-terminal.
+#include "sim/programmer/programmer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace sim {
+namespace {
+
+constexpr char SOH = 0x01;
+constexpr char EOT = 0x04;
+constexpr char ACK = 0x06;
+constexpr char NAK = 0x15;
+constexpr char CAN = 0x18;
+
+std::uint16_t crcOf(const std::string& data) {
+  std::uint16_t crc = 0;
+  for (unsigned char c : data) {
+    crc ^= static_cast<std::uint16_t>(c << 8);
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
+  }
+  return crc;
+}
+
+std::string frame(int number, const std::string& data, bool crc) {
+  std::string f{SOH, static_cast<char>(number & 0xFF), static_cast<char>(255 - (number & 0xFF))};
+  f += data;
+  if (crc) {
+    const std::uint16_t c = crcOf(data);
+    f += static_cast<char>(c >> 8);
+    f += static_cast<char>(c & 0xFF);
+  } else {
+    unsigned sum = 0;
+    for (unsigned char ch : data) sum += ch;
+    f += static_cast<char>(sum & 0xFF);
+  }
+  return f;
+}
+
+std::string data(int seed) {
+  std::string d(128, '\0');
+  for (int i = 0; i < 128; ++i) d[static_cast<std::size_t>(i)] = static_cast<char>((i * 7 + seed * 13) & 0xFF);
+  return d;
+}
+
+// Sends and returns what the device answered by then.
+std::string talk(Programmer& p, const std::string& bytes, std::uint64_t now = 0) {
+  p.receive(bytes, now);
+  return p.takeDue(now);
+}
+
+TEST(SimProgrammer, PromptEchoAcknowledgementAndReplies) {
+  Programmer p;
+  p.setSignature("NMC27C256");
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"\x1b", "+"},
+      {"DS\r\n", "DS.\r\nNMC27C256\r\n+"},
+      {"I1\r\n", "I1="},
+      {"HN27C256\r\n", "HN27C256.\r\n+"},
+      {"I2\r\n8000\r\n", "I2=8000.\r\n+"},
+      {"I1\r\nXYZ\r\n", "I1=XYZ.\r\n'UNKNOWN DEVICE'\r\n+"},
+      {"Q\r\n", "Q.\r\n'UNKNOWN COMMAND'\r\n+"},
+      {"Y96,F5\r\n", "Y96,F5.\r\n+"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(talk(p, c.in), c.out) << c.in;
+  EXPECT_EQ(p.partName(), "HN27C256");
+  EXPECT_EQ(p.startAddress(), 0x8000u);
+  EXPECT_TRUE(p.copyMode());
+  EXPECT_EQ(p.pcBytes().substr(0, 5), "\x1b" "DS\r\n");
+  EXPECT_EQ(p.deviceBytes().substr(0, 4), "+DS.");
+}
+
+TEST(SimProgrammer, BlankCheckAndProgrammingOnlyClearBits) {
+  Programmer p;
+  EXPECT_EQ(talk(p, "DB\r\n"), "DB.\r\n+");
+  p.buffer()[10] = 0x0F;
+  EXPECT_EQ(talk(p, "PB\r\n"), "PB.\r\n+");
+  EXPECT_EQ(p.eprom()[10], 0x0F);
+  EXPECT_EQ(talk(p, "DB\r\n"), "DB.\r\n'NOT BLANK'\r\n+");
+  p.buffer()[10] = 0xF0;  // would need bits set again
+  EXPECT_EQ(talk(p, "PB\r\n"), "PB.\r\n'PROGRAM FAIL'\r\n+");
+  EXPECT_EQ(p.eprom()[10], 0x0F);
+  EXPECT_EQ(talk(p, "LB\r\n"), "LB.\r\n+");
+  EXPECT_EQ(p.buffer()[10], 0x0F);
+}
+
+TEST(SimProgrammer, FaultsSilenceDelaysNoEchoAndErrorReplies) {
+  Programmer p;
+  p.faults().silent = true;
+  EXPECT_EQ(talk(p, "\x1b" "DS\r\n"), "");
+  EXPECT_EQ(p.pcBytes(), "\x1b" "DS\r\n");  // still logged
+  p.faults() = ProgrammerFaults{};
+  p.faults().noEcho = true;
+  p.faults().replyDelayMs = 500;
+  p.faults().errorReplies["LB"] = "READ FAIL";
+  EXPECT_EQ(talk(p, "LB\r\n", 1000), ".");
+  EXPECT_EQ(p.takeDue(1499), "");
+  EXPECT_EQ(p.takeDue(1500), "\r\n'READ FAIL'\r\n+");
+}
+
+TEST(SimProgrammer, ReceivesBlocksWithChecksumOrCrc) {
+  for (bool crc : {false, true}) {
+    Programmer p;
+    p.faults().receiveWithCrc = crc;
+    EXPECT_EQ(talk(p, "W\r\n", 0), "W.");
+    EXPECT_EQ(p.takeDue(100), std::string(1, crc ? 'C' : NAK));
+    EXPECT_EQ(p.takeDue(1100), std::string(1, crc ? 'C' : NAK));  // repeated until a block comes
+    EXPECT_EQ(talk(p, frame(1, data(1), crc), 1200), std::string(1, ACK));
+    EXPECT_EQ(talk(p, frame(1, data(1), crc), 1300), std::string(1, ACK));  // a repeat
+    std::string bad = frame(2, data(2), crc);
+    bad[10] ^= 0x01;
+    EXPECT_EQ(talk(p, bad, 1400), std::string(1, NAK));
+    EXPECT_EQ(talk(p, frame(2, data(2), crc), 1500), std::string(1, ACK));
+    EXPECT_EQ(talk(p, std::string(1, EOT), 1600), std::string(1, ACK));
+    EXPECT_TRUE(p.transferDone());
+    EXPECT_EQ(p.blocksReceived(), 2);
+    EXPECT_EQ(std::string(p.buffer().begin(), p.buffer().begin() + 256), data(1) + data(2));
+  }
+}
+
+TEST(SimProgrammer, ReceiverFaultsRefuseAndCancel) {
+  Programmer p;
+  p.faults().nakBlock = 1;
+  p.faults().nakTimes = 2;
+  p.faults().cancelBlock = 2;
+  talk(p, "W\r\n");
+  p.takeDue(100);
+  EXPECT_EQ(talk(p, frame(1, data(1), false), 200), std::string(1, NAK));
+  EXPECT_EQ(talk(p, frame(1, data(1), false), 300), std::string(1, NAK));
+  EXPECT_EQ(talk(p, frame(1, data(1), false), 400), std::string(1, ACK));
+  EXPECT_EQ(talk(p, frame(2, data(2), false), 500), std::string(2, CAN));
+  // A block that stops half-way is refused after a second.
+  Programmer q;
+  talk(q, "W\r\n");
+  q.takeDue(100);
+  EXPECT_EQ(talk(q, frame(1, data(1), false).substr(0, 50), 200), "");
+  EXPECT_EQ(q.takeDue(1200), std::string(1, NAK));
+}
+
+TEST(SimProgrammer, SendsItsBufferInTheReceiversCheck) {
+  for (bool crc : {false, true}) {
+    Programmer p;
+    for (int i = 0; i < 256; ++i) p.buffer()[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(data(i / 128 + 1)[static_cast<std::size_t>(i % 128)]);
+    p.faults().corruptBlock = 2;
+    p.faults().corruptTimes = 1;
+    EXPECT_EQ(talk(p, "I5\r\n00FF\r\nR\r\n"), "I5=00FF.\r\n+R.");
+    EXPECT_EQ(talk(p, std::string(1, crc ? 'C' : NAK)), frame(1, data(1), crc));
+    const std::string corrupted = talk(p, std::string(1, ACK));
+    EXPECT_EQ(corrupted.size(), frame(2, data(2), crc).size());
+    EXPECT_NE(corrupted, frame(2, data(2), crc));
+    EXPECT_EQ(talk(p, std::string(1, NAK)), frame(2, data(2), crc));
+    EXPECT_EQ(talk(p, std::string(1, ACK)), std::string(1, EOT));
+    EXPECT_EQ(talk(p, std::string(1, ACK)), "");
+    EXPECT_TRUE(p.transferDone());
+    EXPECT_EQ(p.blocksSent(), 2);
+  }
+}
+
+TEST(SimProgrammer, BlockChecksOfTheDevice) {
+  const std::string text = "123456789";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  EXPECT_EQ(simCrc16(bytes, text.size()), 0x31C3);
+  EXPECT_EQ(simChecksum(bytes, text.size()), 0xDD);
+}
+
+// ---- the executable ---------------------------------------------------------------------------
+
+std::string readSome(int fd, std::size_t want, int timeoutMs) {
+  std::string got;
+  while (got.size() < want) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) break;
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST(SimProgrammerExecutable, PrintsItsTerminalAndAnswersOnIt) {
+  const char* build = std::getenv("HFPROG_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  const std::string exe = std::string(build) + "/sim/programmer/sim-programmer";
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::execl(exe.c_str(), exe.c_str(), "--signature", "27C512", "--eprom", "64", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string path = readSome(out[0], 1, 5000);
+  while (!path.empty() && path.find('\n') == std::string::npos) path += readSome(out[0], 1, 1000);
+  ASSERT_NE(path.find('\n'), std::string::npos) << path;
+  path.resize(path.find('\n'));
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << path;
+  termios t{};
+  ::tcgetattr(fd, &t);
+  ::cfmakeraw(&t);
+  ::tcsetattr(fd, TCSANOW, &t);
+  ASSERT_EQ(::write(fd, "\x1b", 1), 1);
+  EXPECT_EQ(readSome(fd, 1, 2000), "+");
+  ASSERT_EQ(::write(fd, "DS\r\n", 4), 4);
+  const std::string expected = "DS.\r\n27C512\r\n+";
+  EXPECT_EQ(readSome(fd, expected.size(), 2000), expected);
+  ::close(fd);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ::close(out[0]);
+}
+
+}  // namespace
+}  // namespace sim
