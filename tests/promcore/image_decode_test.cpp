@@ -20,24 +20,33 @@ using promcore_test::ImageFixture;
 
 constexpr std::uint8_t kInverse = 0x70;
 
+// The default record with the number and the frequencies of a channel.
+ChannelRecord Rec(std::uint16_t number, std::uint16_t rx, std::uint8_t rxh,
+                  std::uint16_t tx = 0xFFFF, std::uint8_t txh = 0xFF) {
+  ChannelRecord r;
+  SetChannelDefaults(r);
+  r.ChannelNumber = number;
+  r.RxKHz = rx;
+  r.RxHundredths = rxh;
+  r.TxKHz = tx;
+  r.TxHundredths = txh;
+  return r;
+}
+
+// Ends a test chain the way a programming does: a history record with one stamp, the end
+// record and the seal.
+void CloseChain(golden::ChainImage& ci) {
+  ci.HistoryRec({{1990, 1, 1, 0, 0, 0}});
+  ci.EndRec();
+  ci.Seal();
+}
+
 class DecodeTest : public ImageFixture {
  protected:
   bool Decode(bool markDeleted = false) {
     bool chain = true;
     DecodeEpromImage(false, markDeleted, chain);
     return chain;
-  }
-  // The default record with the fields the layout puts in every item of the golden images.
-  static ChannelRecord Rec(std::uint16_t number, std::uint16_t rx, std::uint8_t rxh,
-                           std::uint16_t tx = 0xFFFF, std::uint8_t txh = 0xFF) {
-    ChannelRecord r;
-    SetChannelDefaults(r);
-    r.ChannelNumber = number;
-    r.RxKHz = rx;
-    r.RxHundredths = rxh;
-    r.TxKHz = tx;
-    r.TxHundredths = txh;
-    return r;
   }
   static void ExpectRecord(const ChannelRecord& want) {
     ChannelNode* w = Find(WorkingList, want.ChannelNumber);
@@ -53,60 +62,49 @@ class DecodeTest : public ImageFixture {
 std::vector<ChannelRecord> ExpectedGolden(bool big) {
   std::vector<ChannelRecord> v;
   const std::uint8_t spareA = big ? 3 : 0;  // F bits 2-1: 00b on a 4630, 11b elsewhere
-  auto rec = [](std::uint16_t n, std::uint16_t rx, std::uint8_t rxh, std::uint16_t tx,
-                std::uint8_t txh) {
-    ChannelRecord r;
-    SetChannelDefaults(r);
-    r.ChannelNumber = n;
-    r.RxKHz = rx;
-    r.RxHundredths = rxh;
-    r.TxKHz = tx;
-    r.TxHundredths = txh;
-    return r;
-  };
-  ChannelRecord r = rec(1, 2182, 0, 0xFFFF, 0xFF);
+  ChannelRecord r = Rec(1, 2182, 0, 0xFFFF, 0xFF);
   r.WhistleOff = 1; r.EmergencyOff = 0; r.SpareA = spareA;
   r.Sideband = 2; r.TwoToneOff = 0; r.TonePair = 3; r.ClarifierOff = 1; r.TxEnabled = 1;
   r.OptionAOff = 1; r.SelcallOff = 0; r.SpareC = 1;
   v.push_back(r);
-  r = rec(2, 4125, 50, 4417, 0);
+  r = Rec(2, 4125, 50, 4417, 0);
   r.WhistleOff = 0; r.EmergencyOff = 1; r.SpareA = spareA;
   r.Sideband = 1; r.TwoToneOff = 1; r.TonePair = 2; r.ClarifierOff = 0; r.TxEnabled = 1;
   r.OptionAOff = big ? 0 : 1;  // bit 0 of B is taken on 64 KB models only
   r.SelcallOff = 1; r.SpareC = 1;
   v.push_back(r);
-  r = rec(5, 8291, 10, 0xFFFF, 0xFF);
+  r = Rec(5, 8291, 10, 0xFFFF, 0xFF);
   r.WhistleOff = 1; r.EmergencyOff = 1; r.SpareA = spareA;
   r.Sideband = 0; r.TwoToneOff = 1; r.TonePair = 0; r.ClarifierOff = 0; r.TxEnabled = 0;
   r.OptionAOff = 1; r.SelcallOff = 1; r.SpareC = 0;
   v.push_back(r);
-  r = rec(7, 12291, 0, 12300, 0);  // the later item wins
+  r = Rec(7, 12291, 0, 12300, 0);  // the later item wins
   r.WhistleOff = 1; r.EmergencyOff = 1; r.SpareA = spareA;
   r.Sideband = 1; r.TwoToneOff = 1; r.TonePair = 1; r.ClarifierOff = 1; r.TxEnabled = 1;
   r.OptionAOff = 1; r.SelcallOff = 1; r.SpareC = 1;
   v.push_back(r);
-  r = rec(9, 6215, 50, 0xFFFF, 0xFF);
+  r = Rec(9, 6215, 50, 0xFFFF, 0xFF);
   r.WhistleOff = 0; r.EmergencyOff = 1; r.SpareA = spareA;
   r.Sideband = 2; r.TwoToneOff = 1; r.TonePair = 3; r.ClarifierOff = 1; r.TxEnabled = 1;
   r.OptionAOff = 1; r.SelcallOff = 0; r.SpareC = 1;
   v.push_back(r);
-  r = rec(12, 16001, 0, 0xFFFF, 0xFF);
+  r = Rec(12, 16001, 0, 0xFFFF, 0xFF);
   r.WhistleOff = 1; r.EmergencyOff = 1; r.SpareA = spareA;
   r.Sideband = 2; r.TwoToneOff = 1; r.TonePair = 3; r.ClarifierOff = 1; r.TxEnabled = 1;
   r.OptionAOff = 1; r.SelcallOff = 1; r.SpareC = 1;
   v.push_back(r);
   if (big) {
-    r = rec(300, 29999, 99, 23999, 1);
+    r = Rec(300, 29999, 99, 23999, 1);
     r.WhistleOff = 1; r.EmergencyOff = 1; r.SpareA = 3;
     r.Sideband = 0; r.TwoToneOff = 0; r.TonePair = 0; r.ClarifierOff = 1; r.TxEnabled = 1;
     r.OptionAOff = 1; r.SelcallOff = 1; r.SpareC = 0;
     v.push_back(r);
-    r = rec(4000, 18000, 40, 18010, 40);
+    r = Rec(4000, 18000, 40, 18010, 40);
     r.WhistleOff = 1; r.EmergencyOff = 1; r.SpareA = 3;
     r.Sideband = 2; r.TwoToneOff = 1; r.TonePair = 3; r.ClarifierOff = 1; r.TxEnabled = 1;
     r.OptionAOff = 1; r.SelcallOff = 1; r.SpareC = 1;
     v.push_back(r);
-    r = rec(9999, 250, 0, 0xFFFF, 0xFF);
+    r = Rec(9999, 250, 0, 0xFFFF, 0xFF);
     r.WhistleOff = 1; r.EmergencyOff = 1; r.SpareA = 3;
     r.Sideband = 2; r.TwoToneOff = 1; r.TonePair = 3; r.ClarifierOff = 1; r.TxEnabled = 0;
     r.OptionAOff = 1; r.SelcallOff = 1; r.SpareC = 1;
@@ -197,9 +195,7 @@ TEST_F(DecodeTest, BcdItemsAndTheirTransmitDefault) {
     c.optB = golden::OptionB(true, true, true, true);
     chans.push_back(c);
     ci.ChannelsRec(chans);
-    ci.HistoryRec({{1990, 1, 1, 0, 0, 0}});
-    ci.EndRec();
-    ci.Seal();
+    CloseChain(ci);
     Load(ci.image());
     Decode();
     const ChannelRecord& seven = Find(WorkingList, 7)->Record;
@@ -308,9 +304,7 @@ TEST_F(DecodeTest, IllegalRecordIsShownAndTheWalkGoesOn) {
   golden::ChainImage ci(golden::k4633);
   ci.Record(9, 1, std::vector<std::uint8_t>(16, 0x00), golden::kChannelSizeAt);
   ci.ChannelsRec(golden::GoldenLaterChannels(golden::k4633));
-  ci.HistoryRec({{1990, 1, 1, 0, 0, 0}});
-  ci.EndRec();
-  ci.Seal();
+  CloseChain(ci);
   Load(ci.image());
   Decode();
   const std::string screen = ScreenDump();
@@ -331,9 +325,7 @@ TEST_F(DecodeTest, ItemsLargerThanTheirBuffersAreSkipped) {
     items.push_back(0xFF);
   }
   ci.Record(1, static_cast<std::uint8_t>(chans.size()), items, 41);
-  ci.HistoryRec({{1990, 1, 1, 0, 0, 0}});
-  ci.EndRec();
-  ci.Seal();
+  CloseChain(ci);
   Load(ci.image());
   Decode();
   EXPECT_TRUE(Numbers(WorkingList).empty());
@@ -349,32 +341,21 @@ TEST_F(DecodeTest, PreIssueImagesAtBothBasesFillTheWorkingListOnly) {
     EXPECT_FALSE(Decode());
     EXPECT_EQ(Numbers(WorkingList), (std::vector<std::uint16_t>{1, 2, 3, 4}));
     EXPECT_TRUE(Numbers(EpromCopyList).empty());
-    auto expect = [](std::uint16_t n, std::uint16_t rx, std::uint8_t rxh, std::uint16_t tx,
-                     std::uint8_t txh) {
-      ChannelRecord r;
-      SetChannelDefaults(r);
-      r.ChannelNumber = n;
-      r.RxKHz = rx;
-      r.RxHundredths = rxh;
-      r.TxKHz = tx;
-      r.TxHundredths = txh;
-      return r;
-    };
     // 1: flags 12h, 83h: both tone bits set (two tone off), Tx, sideband 11b -> LU.
-    ChannelRecord r = expect(1, 2000, 0, 2000, 0);
+    ChannelRecord r = Rec(1, 2000, 0, 2000, 0);
     r.EmergencyOff = 0; r.TwoToneOff = 1; r.TxEnabled = 1; r.SelcallOff = 0; r.Sideband = 0;
     EXPECT_EQ(Find(WorkingList, 1)->Record, r);
     // 2: flags 90h, 84h: emergency off, one tone bit clear; selcall off, 00b -> L.
-    r = expect(2, 2150, 10, 0xFFFF, 0xFF);
+    r = Rec(2, 2150, 10, 0xFFFF, 0xFF);
     r.EmergencyOff = 1; r.TwoToneOff = 0; r.TxEnabled = 1; r.SelcallOff = 1; r.Sideband = 1;
     EXPECT_EQ(Find(WorkingList, 2)->Record, r);
     // 3: flags 00h, 01h: both tone bits clear -> T3; receive only; 01b -> upper.
-    r = expect(3, 2300, 20, 2300, 20);
+    r = Rec(3, 2300, 20, 2300, 20);
     r.EmergencyOff = 0; r.TwoToneOff = 0; r.TonePair = 1; r.TxEnabled = 0; r.SelcallOff = 0;
     r.Sideband = 2;
     EXPECT_EQ(Find(WorkingList, 3)->Record, r);
     // 4: flags 02h, 86h: one tone bit; 10b leaves the default sideband.
-    r = expect(4, 2450, 30, 0xFFFF, 0xFF);
+    r = Rec(4, 2450, 30, 0xFFFF, 0xFF);
     r.EmergencyOff = 0; r.TwoToneOff = 0; r.TxEnabled = 1; r.SelcallOff = 1; r.Sideband = 2;
     EXPECT_EQ(Find(WorkingList, 4)->Record, r);
 
@@ -511,9 +492,7 @@ TEST_F(InfoTest, PlaceholdersAndPreIssueLines) {
     golden::ChainImage ci(golden::k4633);
     ci.IdentRec(golden::GoldenIdent(golden::k4633));
     ci.GeneralRec("           S.64213.K", "REALSERIAL", 0x7B);
-    ci.HistoryRec({{1990, 1, 1, 0, 0, 0}});
-    ci.EndRec();
-    ci.Seal();
+    CloseChain(ci);
     Load(ci.image());
     AnyKey();
     DecodeShowing();
