@@ -88,31 +88,25 @@ void BM_Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMicrosecond);
 
-void BM_ProgramUnchanged(benchmark::State& state) {
+// Times PROGRAM EPROM alone: each run reads the image in afresh (verified and decoded, all
+// channels changed when asked) outside the timing.
+void ProgramAfterReadIn(benchmark::State& state, bool changeAll) {
   Setup s;
   for (auto _ : state) {
     state.PauseTiming();
     Fresh();
     Verify();
     Decode();
+    if (changeAll) ChangeAll();
     state.ResumeTiming();
     Program();
   }
 }
+
+void BM_ProgramUnchanged(benchmark::State& state) { ProgramAfterReadIn(state, false); }
 BENCHMARK(BM_ProgramUnchanged)->Unit(benchmark::kMicrosecond);
 
-void BM_ProgramAll501Changed(benchmark::State& state) {
-  Setup s;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Fresh();
-    Verify();
-    Decode();
-    ChangeAll();
-    state.ResumeTiming();
-    Program();
-  }
-}
+void BM_ProgramAll501Changed(benchmark::State& state) { ProgramAfterReadIn(state, true); }
 BENCHMARK(BM_ProgramAll501Changed)->Unit(benchmark::kMicrosecond);
 
 void BM_VerifyDecodeProgram(benchmark::State& state) {
