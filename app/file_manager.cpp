@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,7 +57,7 @@ static_assert(sizeof(SaveAsRecord) == 49);
 
 // --- message boxes --------------------------------------------------------------------------
 
-// A box with a formatted text.
+// A box with a formatted text (shown as it is: a "%" in a file name is just a character).
 ushort vbox(ushort helpCtx, ushort options, const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
@@ -66,19 +68,26 @@ ushort vbox(ushort helpCtx, ushort options, const char* fmt, va_list args) {
   return messageBox(text.c_str(), options, helpCtx);
 }
 
-#define KM_BOX(name, helpCtx, options)                          \
-  __attribute__((format(printf, 1, 2))) ushort name(const char* fmt, ...) { \
-    va_list args;                                               \
-    va_start(args, fmt);                                        \
-    const ushort result = vbox(helpCtx, options, fmt, args);    \
-    va_end(args);                                               \
-    return result;                                              \
-  }
+__attribute__((format(printf, 1, 2))) void errorBox(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vbox(hcNoContext, mfError | mfOKButton, fmt, args);
+  va_end(args);
+}
 
-KM_BOX(errorBox, hcNoContext, mfError | mfOKButton)
-KM_BOX(infoBox, hcNoContext, mfInformation | mfOKButton)
-KM_BOX(warningBox, hcNoContext, mfWarning | mfOKButton)
-#undef KM_BOX
+__attribute__((format(printf, 1, 2))) void infoBox(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vbox(hcNoContext, mfInformation | mfOKButton, fmt, args);
+  va_end(args);
+}
+
+__attribute__((format(printf, 1, 2))) void warningBox(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vbox(hcNoContext, mfWarning | mfOKButton, fmt, args);
+  va_end(args);
+}
 
 // A question with Yes and No: true for Yes.
 __attribute__((format(printf, 1, 2))) bool askYes(const char* fmt, ...) {
