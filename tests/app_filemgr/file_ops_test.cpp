@@ -653,3 +653,26 @@ TEST_F(FileOpsTest, LoadingAWritableFileClearsTheTemplateMark) {
 
 }  // namespace
 }  // namespace kmfm
+
+namespace kmfm {
+namespace {
+
+TEST_F(FileOpsTest, SaveAsOverATemplateIsRefusedAndTheTemplateKept) {
+  const Bytes tpl = dataFile("Template", kBoatSlots);
+  writeHost("DATA/TPL.KVM", tpl);
+  makeReadOnly("DATA/TPL.KVM");
+  change();
+  typeSaveAs("TPL");
+  yes();
+  ok();
+  fm->saveAs();
+  EXPECT_EQ(takeBoxes(), (Strings{"Save a Channel Data File [] []",
+                                  "Confirm: TPL.kvm already exists. Do you want to overwrite it?",
+                                  "Error: TPL.kvm could not be saved. File access denied."}));
+  EXPECT_EQ(readHostBytes("DATA/TPL.KVM"), tpl);
+  EXPECT_EQ(fm->mainFileName()[0], '\0');
+  EXPECT_TRUE(ChannelStore::isModified(0));
+}
+
+}  // namespace
+}  // namespace kmfm
