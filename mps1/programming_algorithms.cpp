@@ -190,6 +190,33 @@ void StartPulseAlgorithm(std::uint16_t pulseTicks) {
   }
 }
 
+// Pulses the byte at an address until it reads back, which fills the pulse budget in
+// Driver.PulseCount again to `refill`; when the budget runs out first the address goes into
+// the status word and programming has failed.
+std::uint16_t PulseUntilTaken(std::uint8_t b, std::uint16_t a, std::uint8_t refill) {
+  while (!Driver.TimebaseLost) {
+    PresentByte(b, a);
+    if (PulseAndReadBack() == b) {
+      Driver.PulseCount = refill;
+      return CardOk;
+    }
+    if (--Driver.PulseCount == 0) {
+      Driver.StatusWord = a;
+      return CardProgramFailed;
+    }
+  }
+  return CardOk;
+}
+
+// One over-programming pulse at the width set in Driver.PulseTicks; a byte that does not read
+// back puts its address into the status word.
+std::uint16_t OverProgramPulse(std::uint8_t b, std::uint16_t a) {
+  PresentByte(b, a);
+  if (PulseAndReadBack() == b) return CardOk;
+  Driver.StatusWord = a;
+  return CardOverProgramFailed;
+}
+
 std::uint16_t ProgramPass(std::uint16_t start, std::uint16_t lastOffset,
                           std::uint16_t firstOffset) {
   SetA(ProgSupply, false);
@@ -234,19 +261,7 @@ std::uint16_t ProgramFixed(std::uint16_t P1, std::uint16_t P2, std::uint16_t P3)
   if (r == CardOk) {
     std::uint16_t a = P1;
     for (std::uint32_t o = P3; o <= P2 && r == CardOk && !Driver.TimebaseLost; ++o, ++a) {
-      const std::uint8_t b = buffer[o];
-      while (!Driver.TimebaseLost) {
-        PresentByte(b, a);
-        if (PulseAndReadBack() == b) {
-          Driver.PulseCount = kMostPulses;
-          break;
-        }
-        if (--Driver.PulseCount == 0) {
-          Driver.StatusWord = a;
-          r = CardProgramFailed;
-          break;
-        }
-      }
+      r = PulseUntilTaken(buffer[o], a, kMostPulses);
     }
   }
   if (r == CardOk) {
@@ -254,15 +269,8 @@ std::uint16_t ProgramFixed(std::uint16_t P1, std::uint16_t P2, std::uint16_t P3)
     WaitTicks(WaitSupply);
     Driver.PulseTicks = kOverProgramPulse;
     std::uint16_t a = P1;
-    for (std::uint32_t o = P3; o <= P2 && !Driver.TimebaseLost; ++o, ++a) {
-      const std::uint8_t b = buffer[o];
-      PresentByte(b, a);
-      if (PulseAndReadBack() != b) {
-        Driver.StatusWord = a;
-        r = CardOverProgramFailed;
-        break;
-      }
-    }
+    for (std::uint32_t o = P3; o <= P2 && r == CardOk && !Driver.TimebaseLost; ++o, ++a)
+      r = OverProgramPulse(buffer[o], a);
   }
   SetDown();
   return r;
@@ -296,11 +304,7 @@ std::uint16_t ProgramAdaptive(std::uint16_t P1, std::uint16_t P2, std::uint16_t 
         }
         if (took) {
           Driver.PulseTicks = static_cast<std::uint16_t>(kOverProgramPerPulse * Driver.PulseCount);
-          PresentByte(b, a);
-          if (PulseAndReadBack() != b) {
-            Driver.StatusWord = a;
-            r = CardOverProgramFailed;
-          }
+          r = OverProgramPulse(b, a);
         }
         if (r != CardOk) break;
       }
@@ -323,18 +327,7 @@ std::uint16_t ProgramQuick(std::uint16_t P1, std::uint16_t P2, std::uint16_t P3)
       SetB(DataRelease, false);
       const std::uint8_t b = buffer[o];
       if (b == kErased) continue;
-      while (!Driver.TimebaseLost) {
-        PresentByte(b, a);
-        if (PulseAndReadBack() == b) {
-          Driver.PulseCount = kMostQuickPulses;
-          break;
-        }
-        if (--Driver.PulseCount == 0) {
-          Driver.StatusWord = a;
-          r = CardProgramFailed;
-          break;
-        }
-      }
+      r = PulseUntilTaken(b, a, kMostQuickPulses);
     }
   }
   if (r == CardOk) {
