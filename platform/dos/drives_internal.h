@@ -1,6 +1,8 @@
 // Shared between the files of this folder only.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,5 +24,8 @@ std::string hostOf(int drive, const std::vector<std::string>& components);
 
 // Upper-cases ASCII letters.
 std::string upper(std::string s);
+
+// A host file time as DOS date and time words (a stamp before 1980 as 1 January 1980 0:00).
+void fromHostTime(std::time_t secs, std::uint16_t& date, std::uint16_t& time);
 
 }  // namespace dos::detail

@@ -34,7 +34,9 @@ std::time_t toHostTime(std::uint16_t date, std::uint16_t time) {
   return std::mktime(&tm);
 }
 
-void fromHostTime(std::time_t secs, std::uint16_t& date, std::uint16_t& time) {
+}  // namespace
+
+void detail::fromHostTime(std::time_t secs, std::uint16_t& date, std::uint16_t& time) {
   std::tm tm{};
   localtime_r(&secs, &tm);
   DateTime t;
@@ -48,8 +50,6 @@ void fromHostTime(std::time_t secs, std::uint16_t& date, std::uint16_t& time) {
   date = packDosDate(t);
   time = packDosTime(t);
 }
-
-}  // namespace
 
 // ---- File ------------------------------------------------------------------------------------
 
@@ -182,7 +182,7 @@ int File::getTime(std::uint16_t& date, std::uint16_t& time) const {
   if (fd_ < 0) return kErrInvalidHandle;
   struct stat st{};
   if (::fstat(fd_, &st) != 0) return dosErrorFromErrno(errno);
-  fromHostTime(st.st_mtime, date, time);
+  detail::fromHostTime(st.st_mtime, date, time);
   return 0;
 }
 
@@ -264,7 +264,7 @@ int getFileTime(const std::string& dosPath, std::uint16_t& date, std::uint16_t& 
   if (!r.path.exists) return missingError(r);
   struct stat st{};
   if (::stat(r.path.host.c_str(), &st) != 0) return dosErrorFromErrno(errno);
-  fromHostTime(st.st_mtime, date, time);
+  detail::fromHostTime(st.st_mtime, date, time);
   return 0;
 }
 

@@ -34,22 +34,6 @@ bool match11(const std::string& p, const std::string& n) {
   return true;
 }
 
-void stamp(const struct stat& st, SearchRec& rec) {
-  std::tm tm{};
-  const std::time_t secs = st.st_mtime;
-  localtime_r(&secs, &tm);
-  DateTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = tm.tm_sec;
-  if (t.year < 1980) t = DateTime{};
-  rec.date = packDosDate(t);
-  rec.time = packDosTime(t);
-}
-
 // Lists a host directory the way DOS would: 8.3 names only, upper case, one entry per name,
 // filtered by the attribute mask and the 11-character pattern. `dots` adds "." and "..".
 std::vector<SearchRec> listDirectory(const std::string& dir, std::uint8_t mask, const std::string& pattern11,
@@ -81,7 +65,7 @@ std::vector<SearchRec> listDirectory(const std::string& dir, std::uint8_t mask, 
     SearchRec rec;
     rec.attr = attributesFromMode(st.st_mode);
     if ((rec.attr & special & ~mask) != 0) return;
-    stamp(st, rec);
+    detail::fromHostTime(st.st_mtime, rec.date, rec.time);
     if (S_ISREG(st.st_mode))
       rec.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
     rec.name = dosName;
