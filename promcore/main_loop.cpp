@@ -9,6 +9,7 @@
 #include "promcore/globals.h"
 #include "promcore/image_decode.h"
 #include "promcore/image_verify.h"
+#include "promcore/print_channels.h"
 #include "promcore/program_eprom.h"
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
@@ -48,6 +49,7 @@ void PrintChannelsItem() {
     ReadEprom(ReadOk, false);
     if (ReadOk) VerifyAndDecodeEprom(false, false, Layout);
   }
+  if (ReadOk && ImageVerified) PrintChannels(WorkingList);
 }
 
 void ProgramEpromItem() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/crt/crt.h"
+#include "platform/printer/printer.h"
 
 namespace promcore {
 
@@ -185,6 +186,8 @@ void PlayNote(std::int8_t Note, std::int8_t Octave, std::uint8_t Tenths) {
 }
 
 void AlertBeep() { PlayNote(9, 3, 2); }
+
+bool PrinterReady() { return lpt::printerStatus(0) == lpt::kReady; }
 
 void DeleteScreenLine() {
   const int x = crt::whereX();

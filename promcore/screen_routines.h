@@ -62,6 +62,8 @@ void CursorOn();            // cursor shape 0408h
 void PlayNote(std::int8_t Note, std::int8_t Octave, std::uint8_t Tenths);
 unsigned NoteFrequency(std::int8_t Note, std::int8_t Octave);
 void AlertBeep();           // 1736 Hz for 200 ms
+// True only when LPT1 answers the status 90h: selected, not busy, no error, paper, no time-out.
+bool PrinterReady();
 void DeleteScreenLine();    // delete window row 4; the cursor returns
 void InsertScreenLine();    // insert a blank window row 4; the cursor returns
 

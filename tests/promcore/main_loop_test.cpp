@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/printer/printer.h"
 #include "platform/screen/keys.h"
 #include "platform/screen/screen.h"
 #include "promcore/globals.h"
@@ -21,13 +22,27 @@ using promcore_test::DrivesFixture;
 
 constexpr std::uint8_t kInverse = 0x70;
 
+// A printer on LPT1 that is always ready and takes everything.
+class ReadyPrinter final : public lpt::PrinterDevice {
+ public:
+  std::uint8_t initialize() override { return lpt::kReady; }
+  std::uint8_t printChar(std::uint8_t) override { return lpt::kReady; }
+  std::uint8_t status() override { return lpt::kReady; }
+};
+
 class MainLoopTest : public DrivesFixture {
  protected:
   void SetUp() override {
     DrivesFixture::SetUp();
     ImageBuffer = AllocImageBuffer();
     ChooseType(3);
+    lpt::setPrinterDevice(0, &printer_);
   }
+  void TearDown() override {
+    lpt::setPrinterDevice(0, nullptr);
+    DrivesFixture::TearDown();
+  }
+  ReadyPrinter printer_;
   void ChooseType(std::uint8_t type) {
     RadioType = type;
     OptionH = false;
@@ -191,6 +206,7 @@ TEST_F(MainLoopTest, ProgramEpromFailureKeepsListsAndConfiguration) {
 TEST_F(MainLoopTest, OnlyTheMainLoopsReadStepTakesOptionHIntoTheLimits) {
   testdev::device().image = OptionHImage();
   Pick(1, 9);  // PRINT CHANNELS first: decoded, limits as the radio-type choice set them
+  Type(scr::kbEsc);  // no order number: nothing printed
   Type(scr::kbEsc);
   MainLoop();
   EXPECT_TRUE(ImageVerified);
