@@ -5,6 +5,20 @@
 namespace edtest {
 namespace {
 
+// What the main list holds for the option column of slot 0: Sel (column 4), or column 3, SB on
+// the 5860 and OptE on the 5720.
+std::string storedOption(int column, bool model5860) {
+  char stored[20] = {};
+  if (column == 4) {
+    ChannelStore::getSelcall(0, 0, stored);
+  } else if (model5860) {
+    ChannelStore::getSideband(0, 0, stored);
+  } else {
+    ChannelStore::getEmergency(0, 0, stored);
+  }
+  return stored;
+}
+
 TEST_F(EditorTest, SpaceCyclesTheOptionsOfEachColumnForBothModels) {
   struct Case {
     const char* name;
@@ -35,15 +49,7 @@ TEST_F(EditorTest, SpaceCyclesTheOptionsOfEachColumnForBothModels) {
     for (const char* want : c.after) {
       type(" ");
       EXPECT_EQ(std::string(editor->optionField(c.column, 0)->data), want) << c.name;
-      char stored[20] = {};
-      if (c.column == 4) {
-        ChannelStore::getSelcall(0, 0, stored);
-      } else if (c.model5860) {
-        ChannelStore::getSideband(0, 0, stored);
-      } else {
-        ChannelStore::getEmergency(0, 0, stored);
-      }
-      EXPECT_STREQ(stored, want) << c.name;
+      EXPECT_EQ(storedOption(c.column, c.model5860), want) << c.name;
     }
     expectGridMatchesList(c.name);
     TearDown();
@@ -95,15 +101,7 @@ TEST_F(EditorTest, OptionValidationAcceptsOnlyTheOptions) {
     } else {
       EXPECT_NE(focus().column, c.column) << c.name << ": the focus moved on";
     }
-    char stored[20] = {};
-    if (c.column == 4) {
-      ChannelStore::getSelcall(0, 0, stored);
-    } else if (c.model5860) {
-      ChannelStore::getSideband(0, 0, stored);
-    } else {
-      ChannelStore::getEmergency(0, 0, stored);
-    }
-    EXPECT_STREQ(stored, c.stored) << c.name;
+    EXPECT_EQ(storedOption(c.column, c.model5860), c.stored) << c.name;
     expectGridMatchesList(c.name);
     TearDown();
   }
