@@ -8,7 +8,11 @@
 #include "app/application.h"
 #include "app/channel_editor.h"
 #include "app/commands.h"
+#include "app/file_info_line.h"
+#include "app/file_manager.h"
 #include "app/handlers.h"
+#include "app/instruction_panel.h"
+#include "app/list_buffer.h"
 #include "app/print_manager.h"
 #include "chanstore/configfile.h"
 #include "platform/dos/clock.h"
@@ -47,6 +51,10 @@ std::string launcherPath(const char* programPath) {
 
 KmParts standardParts() {
   KmParts parts;
+  parts.makeFileInfoLine = [] { return new FileInfoLine; };
+  parts.makeUsingPanel = [] { return new UsingPanel; };
+  // File, Merge runs the copy and move screen over the desktop.
+  FileManager::makeCopyMoveScreen = [](const TRect& bounds) -> TView* { return new ListBuffer(bounds); };
   parts.makeChannelEditor = [] { return new ChannelEditor; };
   parts.makePrintManager = [] { return new PrintManager; };
   parts.makeTransceiverLink = [] {
