@@ -14,8 +14,17 @@ namespace ma1000_test {
 
 void ServingClock::sleepMs(std::uint32_t ms) {
   clock_.advanceMs(ms);
-  if (sim != nullptr) sim->pump(clock_.monotonicMs(), waitUs);
-  else if (waitUs > 0) ::usleep(static_cast<useconds_t>(waitUs));
+  const std::uint64_t now = clock_.monotonicMs();
+  if (sim != nullptr) {
+    // While the two sides talk, the pseudo-terminal is given more time to pass a byte on, so
+    // that a slow moment of the host does not change the traffic; a quiet line costs little.
+    const std::size_t before = sim->device().log().size();
+    const bool talking = now - lastTrafficMs_ < 200;
+    sim->pump(now, talking && waitUs > 0 ? 3000 : waitUs);
+    if (sim->device().log().size() != before) lastTrafficMs_ = now;
+  } else if (waitUs > 0) {
+    ::usleep(static_cast<useconds_t>(waitUs));
+  }
 }
 
 void ProgrammerFixture::SetUp() {

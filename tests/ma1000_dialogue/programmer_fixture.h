@@ -26,10 +26,11 @@ class ServingClock final : public dos::Clock {
   sim::PtyProgrammer* sim = nullptr;
   // Real time given to the pseudo-terminal to pass the PC's bytes on (without a simulator:
   // real time slept, for a peer on another thread).
-  int waitUs = 300;
+  int waitUs = 500;
 
  private:
   dos::VirtualClock clock_;
+  std::uint64_t lastTrafficMs_ = 0;
 };
 
 class ProgrammerFixture : public promser_test::PromserFixture {
