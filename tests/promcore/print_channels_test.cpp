@@ -4,6 +4,7 @@
 #include "promcore/print_channels.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -291,6 +292,18 @@ TEST_F(PrintChannelsTest, CopyTakesLinesAtTheirCrAndCutsThemAt80) {
   }
   CopyPrintFile();
   EXPECT_EQ(Slurp(lpt1Path_), "one\r\n" + std::string(80, 'x') + "\r\n\n\r\na\nb\r\n\f\r\ntail\r\n");
+}
+
+TEST_F(PrintChannelsTest, APrinterThatFailsDuringTheCopyEndsTheProgram) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  {
+    std::ofstream f(HostC("isoprint.prn"), std::ios::binary);
+    f << "line\r\n";
+  }
+  ::setenv("DOS_LPT1", "/dev/full", 1);
+  lpt::resetPrinterPorts();
+  EXPECT_EXIT(CopyPrintFile(), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+              "160");
 }
 
 // ---- The whole operation by keys ----------------------------------------------------------
