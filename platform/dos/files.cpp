@@ -428,6 +428,22 @@ void raiseIoError(int code) {
   if (pendingResult == 0) pendingResult = code;
 }
 
+namespace {
+
+// Erase and Rename of a closed file variable, by its assigned name; a rename that succeeds
+// assigns the new name.
+void eraseAssigned(const std::string& name) {
+  raiseIoError(ioResultFromDosError(deleteFile(name)));
+}
+
+void renameAssigned(std::string& name, const std::string& newDosPath) {
+  const int e = renameFile(name, newDosPath);
+  if (e == 0) name = newDosPath;
+  raiseIoError(ioResultFromDosError(e));
+}
+
+}  // namespace
+
 bool RecordFile::ready() { return pendingResult == 0; }
 
 void RecordFile::reset(std::size_t recordSize) {
@@ -526,15 +542,11 @@ void RecordFile::close() {
 }
 
 void RecordFile::erase() {
-  if (!ready()) return;
-  raiseIoError(ioResultFromDosError(deleteFile(name_)));
+  if (ready()) eraseAssigned(name_);
 }
 
 void RecordFile::rename(const std::string& newDosPath) {
-  if (!ready()) return;
-  const int e = renameFile(name_, newDosPath);
-  if (e == 0) name_ = newDosPath;
-  raiseIoError(ioResultFromDosError(e));
+  if (ready()) renameAssigned(name_, newDosPath);
 }
 
 void RecordFile::getFTime(std::uint16_t& date, std::uint16_t& time) {
@@ -651,15 +663,11 @@ void TextFile::close() {
 }
 
 void TextFile::erase() {
-  if (!ready()) return;
-  raiseIoError(ioResultFromDosError(deleteFile(name_)));
+  if (ready()) eraseAssigned(name_);
 }
 
 void TextFile::rename(const std::string& newDosPath) {
-  if (!ready()) return;
-  const int e = renameFile(name_, newDosPath);
-  if (e == 0) name_ = newDosPath;
-  raiseIoError(ioResultFromDosError(e));
+  if (ready()) renameAssigned(name_, newDosPath);
 }
 
 }  // namespace dos
