@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include <cstddef>
+
 #include "app/commands.h"
+#include "app/file_manager.h"
 #include "platform/screen/keys.h"
 #include "print_fixture.h"
 
@@ -23,7 +26,13 @@ constexpr const char* kPrinterFailedText =
     "Your printer is off-line, out of paper or has failed. Correct the problem, re-align your paper and "
     "try again.";
 
-// The file manager's record of the main list's file: a 128-byte name field, then the comment.
+// The file manager hands over its record of the main list's file: the name field first, the
+// comment 128 bytes behind it.
+static_assert(offsetof(FileManager::ListFile, name) == 0);
+static_assert(offsetof(FileManager::ListFile, comment) == kPrintNameField);
+static_assert(sizeof(FileManager::ListFile::comment) == kPrintCommentField);
+
+// The same record built by hand: a 128-byte name field, then the comment.
 struct FileRecord {
   unsigned char bytes[128 + 40] = {};
   FileRecord(const std::string& name, const std::string& comment) {
