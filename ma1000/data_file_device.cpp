@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ma1000/ma1000_read_program.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/drives.h"
 #include "platform/dos/fatal.h"
 #include "platform/dos/files.h"
 #include "platform/serial/kit1988.h"
-#include "ma1000/ma1000_read_program.h"
 #include "promcore/eprom_data_file.h"
 #include "promcore/eprom_device.h"
 #include "promcore/globals.h"

@@ -152,13 +152,32 @@ void SendFullImage(bool& Ok, std::string& Reply, XmodemParams& Params, const std
   if (Ok) XmodemSendFile(Ok, Params, DataFile, 0);
 }
 
-void SendHalfImage(bool& Ok, XmodemParams& Params) {
+void SendHalfImage(bool& Ok, std::string& Reply, XmodemParams& Params) {
+  if (!Is32KModel(RadioType)) {
+    // The image belongs in the upper half of a 27C512, whatever addresses an earlier send
+    // left in the programmer.
+    SendProgrammerCommand("I2", Ok);
+    SendProgrammerCommand("8000", Ok);
+    AwaitProgrammerReply(Ok, Reply, 800);
+    SendProgrammerCommand("I5", Ok);
+    SendProgrammerCommand("7FFF", Ok);
+    AwaitProgrammerReply(Ok, Reply, 800);
+  }
   XmodemSendSetup(Params);
   CursorOff();
   WriteAt("  Sending 32k data to MA1000...   ", 12, 10, true);
   writeTransferFile();
   SendProgrammerCommand("W", Ok);
   if (Ok) XmodemSendFile(Ok, Params, kTransferFile, 1);
+}
+
+bool DataFileHoldsWholeEprom(const std::string& DataFile) {
+  dos::File f;
+  if (f.open(DataFile, dos::OpenMode::Read) != 0) return false;
+  std::uint64_t size = 0;
+  const bool whole = f.size(size) == 0 && size >= kImageBufferSize;
+  f.close();
+  return whole;
 }
 
 void ProgramFromBuffer(bool& Ok, std::string& Reply) {
@@ -190,8 +209,12 @@ void ProgramEpromThroughMA1000(bool& Failed) {
   ShowPleaseWait();
   if (Ok) {
     BlankCheck(Ok, blank, Reply);
-    if (blank && !Is32KModel(RadioType)) SendFullImage(Ok, Reply, params, dataFile);
-    else SendHalfImage(Ok, params);
+    // A data file of 32 KB holds only the image: it goes into the upper half like the image
+    // for an EPROM that is not blank.
+    if (blank && !Is32KModel(RadioType) && DataFileHoldsWholeEprom(dataFile))
+      SendFullImage(Ok, Reply, params, dataFile);
+    else
+      SendHalfImage(Ok, Reply, params);
     CursorOn();
     if (Ok) ProgramFromBuffer(Ok, Reply);
   }

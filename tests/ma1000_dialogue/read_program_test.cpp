@@ -112,7 +112,7 @@ TEST_F(ReadProgramTest, ProgrammingTakesTheRoadOfTheBlankCheck) {
       {"64 KB blank: the whole data file", 2, 65536, true,
        {"DS", "I2 8000", "I5 7FFF", "DB", "I2 0000", "I5 FFFF", "W", "I9 N", "PB"}},
       {"64 KB not blank: the image into the upper half", 4, 65536, false,
-       {"DS", "I2 8000", "I5 7FFF", "DB", "W", "I9 N", "PB"}},
+       {"DS", "I2 8000", "I5 7FFF", "DB", "I2 8000", "I5 7FFF", "W", "I9 N", "PB"}},
   };
   for (const Case& c : cases) {
     promcore::RadioType = c.radioType;
@@ -151,6 +151,51 @@ TEST_F(ReadProgramTest, ProgrammingTakesTheRoadOfTheBlankCheck) {
     }
     EXPECT_EQ(keys_->pending(), 0u);
   }
+}
+
+TEST_F(ReadProgramTest, ImageOfA64KModelAlwaysLandsInTheUpperHalf) {
+  promcore::RadioType = 3;
+  sim::Programmer& device = UseSimulator(65536);
+  device.setSignature("27C512");
+  promcore::ProgramTargetMode = 0;
+  // A data file of 64 KB and a blank EPROM: the whole file (addresses 0000 to FFFF).
+  const Bytes lower = Pattern(32768, 90);
+  Bytes dataFile = lower;
+  dataFile.resize(65536, 0xFF);
+  WriteFile("eprom.dat", dataFile);
+  const Bytes first = Pattern(32768, 91);
+  PutImage(first);
+  bool failed = true;
+  promcore::ProgramEpromFromImage(failed);
+  ASSERT_FALSE(failed) << ScreenDump();
+  EXPECT_TRUE(Bytes(device.eprom().begin(), device.eprom().begin() + 32768) == lower);
+  EXPECT_TRUE(Bytes(device.eprom().begin() + 32768, device.eprom().end()) == first);
+
+  // The next programming (the EPROM is not blank now, the type is set): the image goes to
+  // 8000 again, not to the 0000 the full send left in the programmer.
+  Bytes second = first;
+  for (std::size_t i = 0; i < second.size(); i += 3) second[i] &= 0x0F;
+  PutImage(second);
+  const std::size_t before = device.commands().size();
+  promcore::ProgramEpromFromImage(failed);
+  ASSERT_FALSE(failed) << ScreenDump();
+  EXPECT_EQ(Commands(device.commands().begin() + static_cast<long>(before), device.commands().end()),
+            (Commands{"DB", "I2 8000", "I5 7FFF", "W", "I9 N", "PB"}));
+  EXPECT_TRUE(Bytes(device.eprom().begin(), device.eprom().begin() + 32768) == lower);
+  EXPECT_TRUE(Bytes(device.eprom().begin() + 32768, device.eprom().end()) == second);
+
+  // A data file of 32 KB (as a read through the MA1000 leaves it) and a blank EPROM: the
+  // image alone, into the upper half.
+  sim::Programmer& blank = UseSimulator(65536);
+  blank.setSignature("27C512");
+  promcore::EpromTypeSet = false;
+  WriteFile("eprom.dat", Pattern(32768, 92));
+  PutImage(first);
+  promcore::ProgramEpromFromImage(failed);
+  ASSERT_FALSE(failed) << ScreenDump();
+  EXPECT_EQ(blank.commands(), (Commands{"DS", "I2 8000", "I5 7FFF", "DB", "I2 8000", "I5 7FFF", "W", "I9 N", "PB"}));
+  EXPECT_TRUE(Bytes(blank.eprom().begin(), blank.eprom().begin() + 32768) == Bytes(32768, 0xFF));
+  EXPECT_TRUE(Bytes(blank.eprom().begin() + 32768, blank.eprom().end()) == first);
 }
 
 TEST_F(ReadProgramTest, FailedProgrammingShowsTheTextAndAsksForTheTypeAgain) {
