@@ -13,27 +13,21 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 
 class BaseViewsTest : public testing::Test {
  protected:
   void SetUp() override {
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(200);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(200);
+    testsupport::throwWhenScriptExhausted(hb);
     TProgram::idleWaitMs = 0;
     app = new TApplication();
   }
   void TearDown() override {
     TObject::destroy(app);
-    TCommandSet all = TCommandSet::all();
-    for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
-    TView::curCommandSet = all;
-    TView::commandSetChanged = false;
-    TView::TheTopView = nullptr;
+    testsupport::resetFrameworkSettings();
   }
   static TEvent key(ushort code) {
     TEvent e;
