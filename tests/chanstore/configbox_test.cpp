@@ -15,6 +15,7 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -52,11 +53,8 @@ TEST(ConfigFileBox, OneErrorBoxPerFailedChangeWhileIdlePassesGoOn) {
   fs::create_directories(root / "km");
   ASSERT_EQ(dos::mapDrive('C', root.string()), 0);
 
-  auto backend = std::make_unique<scr::HeadlessBackend>();
-  scr::HeadlessBackend* hb = backend.get();
-  scr::setBackend(std::move(backend));
-  hb->setExhaustLimit(2000);
-  hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
+  scr::HeadlessBackend* hb = testsupport::installHeadlessScreen(2000);
+  testsupport::throwWhenScriptExhausted(hb);
   dos::ScopedVirtualClock clock;
   TProgram::idleWaitMs = 10;
   {

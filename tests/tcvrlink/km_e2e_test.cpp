@@ -20,6 +20,7 @@
 #include "platform/tv/program.h"
 #include "sim/transceiver/pty_transceiver.h"
 #include "tcvrlink/ui.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 
@@ -33,11 +34,8 @@ class KmEndToEnd : public ::testing::TestWithParam<sim::Model> {
       : pty(GetParam()),
         com1("DOS_COM1", pty.slavePath().c_str()),
         domestic("DOMESTIC", GetParam() == sim::Model::m5860 ? "NO" : nullptr) {
-    auto b = std::make_unique<scr::HeadlessBackend>();
-    hb = b.get();
-    scr::setBackend(std::move(b));
-    hb->setExhaustLimit(100000);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
+    hb = testsupport::installHeadlessScreen(100000);
+    testsupport::throwWhenScriptExhausted(hb);
     scr::screen().clear();
     TProgram::idleWaitMs = 20;
     char tmpl[] = "/tmp/tcvrlink-km.XXXXXX";
