@@ -198,6 +198,7 @@ void ProgramEpromThroughMA1000(bool& Failed) {
   bool blank = true;
   std::string Reply;
   XmodemParams params;
+  DeviceHookStub();
   ShowPleaseWait();
   const std::string dataFile = DataFileParameter();
   OpenProgrammerPort(Ok);

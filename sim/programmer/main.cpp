@@ -2,11 +2,16 @@
 //
 //   sim-programmer [--eprom 32|64] [--signature PART] [--image FILE] [--log]
 //                  [--silent] [--no-echo] [--reply-delay MS] [--error CMD=TEXT]...
+//                  [--crc] [--corrupt-block N] [--nak-block N] [--cancel-block N]
 //
 // Prints the path of the terminal to use as the serial port (DOS_COM1=<path> promser) and
 // serves until interrupted. --image loads the EPROM's contents from a file (and writes them
 // back at the end); --signature makes "DS" answer with that part name; --log writes every
-// byte, each way, to standard error.
+// byte, each way, to standard error. Faults: --silent answers nothing, --no-echo echoes no
+// command character, --reply-delay holds every reply back, --error makes a command (as
+// "LB", or with its argument as "I1 27512") fail with the text; --crc receives with CRC
+// rather than the checksum; --corrupt-block sends block N with a changed byte once,
+// --nak-block refuses block N for ever, --cancel-block cancels the transfer at block N.
 #include <signal.h>
 
 #include <atomic>
@@ -30,7 +35,8 @@ void onSignal(int) { stopping.store(true); }
 int usage() {
   std::fprintf(stderr,
                "usage: sim-programmer [--eprom 32|64] [--signature PART] [--image FILE] [--log]\n"
-               "                      [--silent] [--no-echo] [--reply-delay MS] [--error CMD=TEXT]...\n");
+               "                      [--silent] [--no-echo] [--reply-delay MS] [--error CMD=TEXT]...\n"
+               "                      [--crc] [--corrupt-block N] [--nak-block N] [--cancel-block N]\n");
   return 2;
 }
 
@@ -62,6 +68,16 @@ int main(int argc, char** argv) {
       faults.noEcho = true;
     } else if (arg == "--reply-delay" && hasValue) {
       faults.replyDelayMs = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--crc") {
+      faults.receiveWithCrc = true;
+    } else if (arg == "--corrupt-block" && hasValue) {
+      faults.corruptBlock = std::atoi(argv[++i]);
+      faults.corruptTimes = 1;
+    } else if (arg == "--nak-block" && hasValue) {
+      faults.nakBlock = std::atoi(argv[++i]);
+      faults.nakTimes = 1 << 30;
+    } else if (arg == "--cancel-block" && hasValue) {
+      faults.cancelBlock = std::atoi(argv[++i]);
     } else if (arg == "--error" && hasValue) {
       const std::string v = argv[++i];
       const auto eq = v.find('=');

@@ -4,6 +4,12 @@
 #include "ma1000/ma1000_dialogue.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
 
 #include <string>
 #include <vector>
@@ -341,6 +347,57 @@ TEST_F(DialogueTest, EpromTypeMenuItemsFollowTheEpromSize) {
     SelectEpromTypeMenu(choice);
     EXPECT_EQ(choice, 12);
   }
+}
+
+}  // namespace
+}  // namespace ma1000
+
+namespace ma1000 {
+namespace {
+
+// The dialogue in real time against sim-programmer running as its own process: the prompt
+// comes within the 101 tries, and the echo and reply waits fit a real line.
+TEST_F(DialogueTest, RealTimeAgainstTheSimulatorExecutable) {
+  const char* build = std::getenv("HFPROG_BUILD_DIR");
+  if (build == nullptr) GTEST_SKIP() << "HFPROG_BUILD_DIR not set (run under ctest)";
+  const std::string exe = std::string(build) + "/sim/programmer/sim-programmer";
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::execl(exe.c_str(), exe.c_str(), "--signature", "HN27C256", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string path;
+  char c = 0;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') path += c;
+  ::close(out[0]);
+  ASSERT_FALSE(path.empty());
+  ::setenv("DOS_COM1", path.c_str(), 1);
+  dos::SystemClock real;
+  dos::setClock(&real);
+
+  bool ok = true;
+  std::string reply;
+  OpenProgrammerPort(ok);
+  GetProgrammerPrompt(ok);
+  EXPECT_TRUE(ok);
+  promcore::RadioType = 0;
+  SetEpromType(ok, false);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(promcore::EpromTypeSet);
+  SendProgrammerCommand("LB", ok);
+  AwaitProgrammerReply(ok, reply, 1000);
+  EXPECT_TRUE(ok);
+  CloseProgrammerPort();
+  dos::setClock(&serving_);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
 }
 
 }  // namespace
