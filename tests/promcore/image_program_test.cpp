@@ -86,6 +86,13 @@ struct Expected {
     std::copy(st.begin(), st.end(), img.begin() + static_cast<long>(slot));
     return slot + 5;
   }
+  // The end of a programming that adds no other record: a stamp into the history record at
+  // h, the end record, and the filler that makes the word sum id.
+  void StampEndAndSeal(std::size_t h, std::uint16_t id) {
+    const std::size_t filler = Stamp(h);
+    End();
+    golden::SealAt(img, static_cast<std::uint16_t>(filler), id);
+  }
 };
 
 Expected Start(const Golden& g) { return Expected{g.image, g.endOfChain, g.lastHeader}; }
@@ -166,9 +173,7 @@ TEST_F(ProgramTest, NoChangeAppendsAStampAndAnEndRecord) {
     ReadIn(g);
     ASSERT_TRUE(Program()) << ScreenDump();
     Expected e = Start(g);
-    const std::size_t filler = e.Stamp(g.historyAt);
-    e.End();
-    golden::SealAt(e.img, static_cast<std::uint16_t>(filler), golden::ModelId(m));
+    e.StampEndAndSeal(g.historyAt, golden::ModelId(m));
     EXPECT_EQ(Diff(Current(), e.img), "");
     ExpectEpromRules(m);
     EXPECT_EQ(testdev::device().programs, 1);
@@ -193,9 +198,7 @@ TEST_F(ProgramTest, ChangedChannelOnEveryModelUsesItsLayout) {
     one.optB = golden::OptionB(true, false, true, true);
     Expected e = Start(g);
     e.Channels(m, {one});
-    const std::size_t filler = e.Stamp(g.historyAt);
-    e.End();
-    golden::SealAt(e.img, static_cast<std::uint16_t>(filler), golden::ModelId(m));
+    e.StampEndAndSeal(g.historyAt, golden::ModelId(m));
     EXPECT_EQ(Diff(Current(), e.img), "");
     ExpectEpromRules(m);
     ExpectRoundTrip(m == golden::k4630);
@@ -221,28 +224,25 @@ TEST_F(ProgramTest, ChangedAndNewChannelsGoIntoOneRecord) {
   Find(WorkingList, 9)->Record.BcdFrequencies = 1;
   ASSERT_TRUE(Program()) << ScreenDump();
 
-  golden::Channel five;
-  five.number = 5;
-  five.rxKHz = 8300;
-  five.rxHund = 0;
-  five.flagF = golden::FlagF(golden::k4633, true, true);
-  // Sideband code 1 was read as LU and goes back as code 0; SpareD kept its default.
-  five.optA = golden::OptionA(0, true, 0, false, false, false);
-  five.optB = golden::OptionB(true, true, true, false);
-  golden::Channel twenty;
-  twenty.number = 20;
-  twenty.rxKHz = 7000;
-  twenty.rxHund = 5;
-  twenty.txKHz = 7100;
-  twenty.txHund = 6;
-  twenty.flagF = golden::FlagF(golden::k4633, true, true);
-  twenty.optA = golden::OptionA(2, false, 2, true, false, true);
-  twenty.optB = golden::OptionB(true, true, true, true);
+  const golden::Channel five{
+      .number = 5,
+      .rxKHz = 8300,
+      .rxHund = 0,
+      .flagF = golden::FlagF(golden::k4633, true, true),
+      // Sideband code 1 was read as LU and goes back as code 0; SpareD kept its default.
+      .optA = golden::OptionA(0, true, 0, false, false, false),
+      .optB = golden::OptionB(true, true, true, false)};
+  const golden::Channel twenty{.number = 20,
+                               .rxKHz = 7000,
+                               .rxHund = 5,
+                               .txKHz = 7100,
+                               .txHund = 6,
+                               .flagF = golden::FlagF(golden::k4633, true, true),
+                               .optA = golden::OptionA(2, false, 2, true, false, true),
+                               .optB = golden::OptionB(true, true, true, true)};
   Expected e = Start(g);
   e.Channels(golden::k4633, {five, twenty});
-  const std::size_t filler = e.Stamp(g.historyAt);
-  e.End();
-  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
+  e.StampEndAndSeal(g.historyAt, 0x4633);
   EXPECT_EQ(Diff(Current(), e.img), "");
   ExpectEpromRules(golden::k4633);
   Find(WorkingList, 20)->Record.BcdFrequencies = 0;
@@ -268,9 +268,7 @@ TEST_F(ProgramTest, DeletedChannelIsMarkedInvalidAfterTheQuestion) {
   const std::size_t factoryItems = g.identAt + 6 + golden::kIdentItemSize + 6;
   e.img[factoryItems + 4 * 16] &= 0x7F;
   e.img[g.channelsAt + 6 + 2 * 16] &= 0x7F;
-  const std::size_t filler = e.Stamp(g.historyAt);
-  e.End();
-  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4630);
+  e.StampEndAndSeal(g.historyAt, 0x4630);
   EXPECT_EQ(Diff(Current(), e.img), "");
   ExpectEpromRules(golden::k4630);
   ExpectRoundTrip(true);
@@ -295,23 +293,20 @@ TEST_F(ProgramTest, DeletedChannelEnteredAgainIsProgrammedAnew) {
   AddChannel(7)->Record = seven;
   TypeText("y");
   ASSERT_TRUE(Program()) << ScreenDump();
-  golden::Channel c;
-  c.number = 7;
-  c.rxKHz = 12291;
-  c.rxHund = 0;
-  c.txKHz = 12300;
-  c.txHund = 0;
-  c.flagF = golden::FlagF(golden::k4633, true, true);
-  c.optA = golden::OptionA(2, true, 1, true, false, true);
-  c.optB = golden::OptionB(true, true, true, true);
+  const golden::Channel c{.number = 7,
+                          .rxKHz = 12291,
+                          .rxHund = 0,
+                          .txKHz = 12300,
+                          .txHund = 0,
+                          .flagF = golden::FlagF(golden::k4633, true, true),
+                          .optA = golden::OptionA(2, true, 1, true, false, true),
+                          .optB = golden::OptionB(true, true, true, true)};
   Expected e = Start(g);
   const std::size_t factoryItems = g.identAt + 6 + golden::kIdentItemSize + 6;
   e.img[factoryItems + 3 * 16] &= 0x7F;
   e.img[g.channelsAt + 6] &= 0x7F;
   e.Channels(golden::k4633, {c});
-  const std::size_t filler = e.Stamp(g.historyAt);
-  e.End();
-  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
+  e.StampEndAndSeal(g.historyAt, 0x4633);
   EXPECT_EQ(Diff(Current(), e.img), "");
   ExpectRoundTrip();
 }
@@ -330,9 +325,7 @@ TEST_F(ProgramTest, ChangedConfigurationAppendsGeneralAndTwoToneRecords) {
   e.Record(2, golden::kGeneralSizeAt, 1,
            golden::GeneralItem(golden::k4633, "NEW ORDER 77", "SERIAL-000", 0x7A));
   e.Record(4, golden::kTwoToneSizeAt, 1, golden::TwoToneItem(TwoTonePairs));
-  const std::size_t filler = e.Stamp(g.historyAt);
-  e.End();
-  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
+  e.StampEndAndSeal(g.historyAt, 0x4633);
   EXPECT_EQ(Diff(Current(), e.img), "");
   ExpectEpromRules(golden::k4633);
   // Read back, the configuration is the one programmed.
@@ -370,9 +363,7 @@ TEST_F(ProgramTest, FullHistoryStartsANewHistoryRecord) {
   Expected e = Start(g);
   e.Record(3, golden::kHistorySizeAt, 0xFF, {}, 8u * golden::kHistorySlotSize);
   const std::size_t newHistory = e.last;
-  const std::size_t filler = e.Stamp(newHistory);
-  e.End();
-  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
+  e.StampEndAndSeal(newHistory, 0x4633);
   EXPECT_EQ(Diff(Current(), e.img), "");
   ExpectEpromRules(golden::k4633);
   EXPECT_EQ(Descriptor(kHistoryRecord).address, newHistory);
