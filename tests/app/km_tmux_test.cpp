@@ -14,42 +14,12 @@
 
 #include "tests/harness/pty_pair.h"
 #include "tests/harness/tmux_session.h"
+#include "tests/support/sgr_colour.h"
 
 namespace {
 
 using harness::TmuxSession;
-
-// Foreground and background SGR codes in force where `text` first starts in a capture with
-// colours (tmux sends only the changes, so the capture is followed up to there).
-std::pair<int, int> colourAt(const std::string& captured, const std::string& text) {
-  const auto at = captured.find(text);
-  if (at == std::string::npos) return {-1, -1};
-  int fg = 39, bg = 49;
-  std::size_t i = 0;
-  while (i < at) {
-    if (captured.compare(i, 2, "\x1b[") != 0) {
-      ++i;
-      continue;
-    }
-    const std::size_t end = captured.find('m', i);
-    if (end == std::string::npos || end > at) break;
-    std::stringstream body(captured.substr(i + 2, end - i - 2));
-    std::string p;
-    while (std::getline(body, p, ';')) {
-      const int v = p.empty() ? 0 : std::atoi(p.c_str());
-      if (v == 0) {
-        fg = 39;
-        bg = 49;
-      } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97) || v == 39) {
-        fg = v;
-      } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107) || v == 49) {
-        bg = v;
-      }
-    }
-    i = end + 1;
-  }
-  return {fg, bg};
-}
+using testsupport::colourAt;
 
 bool copyFile(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
