@@ -340,6 +340,25 @@ TEST_F(CopyMoveTest, TheScrollBarHoldsThePositionAndTheCurrentRowIsHighlighted) 
   EXPECT_EQ(takeBoxes(), Strings{});
 }
 
+TEST_F(CopyMoveTest, TheMouseMovesThroughTheScrollBarAndChoosesTheWindow) {
+  fill(0, {numbered(1), numbered(2), numbered(4)});
+  fill(1, {numbered(5)});
+  // A click in the left window gives it the focus; its bar's down arrow moves down.
+  hb->pushMouseDown(10, 10);
+  hb->pushMouseUp(10, 10);
+  at([this] { EXPECT_EQ(screen()->focusedWindow(), screen()->mainWindow); });
+  hb->pushMouseDown(39, 22);
+  hb->pushMouseUp(39, 22);
+  at([this] {
+    EXPECT_EQ(screen()->mainWindow->scrollBar->value, 2);
+    EXPECT_EQ(screen()->mainWindow->scroller->currentItem, 1);
+  });
+  key(kbF5);
+  check("after F5");
+  merge();
+  EXPECT_EQ(used(1), (std::vector<int>{2, 5}));
+}
+
 TEST_F(CopyMoveTest, EscLeavesWithTheChangesKeptAndTheMarksForgotten) {
   fill(0, {kCh3, kCh7});
   fill(1, {});
