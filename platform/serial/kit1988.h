@@ -48,9 +48,9 @@ int putChars(int port, const std::string& text, std::size_t first, std::size_t l
 // times, `used` telling how many retries it took.
 int putBlock(int port, const std::uint8_t* data, std::size_t n, unsigned retries, unsigned& used);
 // Takes one waiting character into buffer[first-1] (the buffer grows to hold it); returns at
-// once: 0 when a character was taken, 10 when none was waiting. `lineStatus` gets the
-// port's error bits since the last call.
+// once: 0 when a character was taken, 10 when none was waiting.
 int getChars(int port, std::string& buffer, std::size_t first, std::size_t last);
+// The same for one character; `lineStatus` gets the port's error bits since the last call.
 int getChar(int port, std::uint8_t& c, std::uint16_t& lineStatus);
 int flushOutput(int port);
 int flushInput(int port);

@@ -272,6 +272,20 @@ TEST_F(XmodemTest, SendStartFailures) {
   }
 }
 
+TEST_F(XmodemTest, TimeOutsRunOverMidnight) {
+  UseBarePort();
+  serving_.waitUs = 0;
+  serving_.setStart(dos::DateTime{2000, 1, 1, 6, 23, 59, 55, 0});
+  WriteFile("tempy", Pattern(128, 1));
+  Open();
+  Init(0);
+  std::uint16_t blocks = 0;
+  EXPECT_EQ(sfilexm("tempy", params_, blocks, 1), kXmNoStart);
+  EXPECT_GE(serving_.monotonicMs(), 13u * 10000u);
+  EXPECT_LE(serving_.monotonicMs(), 13u * 11000u);
+  CloseProgrammerPort();
+}
+
 TEST_F(XmodemTest, EndOfTransferNotAcknowledged) {
   harness::PtyPair& port = UseBarePort();
   serving_.waitUs = 0;
