@@ -132,11 +132,7 @@ class KmTest : public ::testing::Test {
     parts.makeFileManager = [this] {
       auto* h = new RecordingHandler("file", &log);
       h->onCommand = [](ushort command) {
-        if (command != cmQuitProgram) return;
-        TEvent quit;
-        quit.what = evCommand;
-        quit.message = MessageEvent{cmQuit, nullptr};
-        TProgram::application->putEvent(quit);
+        if (command == cmQuitProgram) testsupport::postCommand(cmQuit);
       };
       return h;
     };
@@ -159,12 +155,7 @@ class KmTest : public ::testing::Test {
   }
 
   // Puts a command event into the event queue, as a menu item or a key would.
-  static void post(ushort command) {
-    TEvent e;
-    e.what = evCommand;
-    e.message = MessageEvent{command, nullptr};
-    TProgram::application->putEvent(e);
-  }
+  static void post(ushort command) { testsupport::postCommand(command); }
 
   scr::HeadlessBackend* hb = nullptr;
   dos::ScopedVirtualClock clock_;

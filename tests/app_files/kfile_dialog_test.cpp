@@ -10,6 +10,7 @@
 #include "chanstore/comment_index.h"
 #include "platform/tv/tv.h"
 #include "tests/app_files/files_fixture.h"
+#include "tests/support/headless_fixture.h"
 
 namespace kmfiles {
 namespace {
@@ -216,12 +217,7 @@ TEST_F(KFileDialogTest, ADirectoryIsNeverListedButCanBeOpenedByName) {
 TEST_F(KFileDialogTest, ClearAndReplaceAlsoEndTheChoice) {
   for (ushort command : {cmFileClear, cmFileReplace}) {
     SCOPED_TRACE(command);
-    hb->pushCall([command] {
-      TEvent e;
-      e.what = evCommand;
-      e.message = MessageEvent{command, nullptr};
-      TProgram::application->putEvent(e);
-    });
+    hb->pushCall([command] { testsupport::postCommand(command); });
     EXPECT_EQ(runModal(), command);
     TObject::destroy(dialog);
     dialog = nullptr;

@@ -41,4 +41,12 @@ inline void resetFrameworkSettings() {
   TView::TheTopView = nullptr;
 }
 
+// Puts a command event into the application's event queue, as a menu item or a key would.
+inline void postCommand(ushort command) {
+  TEvent e;
+  e.what = evCommand;
+  e.message = MessageEvent{command, nullptr};
+  TProgram::application->putEvent(e);
+}
+
 }  // namespace testsupport

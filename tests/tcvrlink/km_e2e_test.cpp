@@ -52,12 +52,7 @@ class KmEndToEnd : public ::testing::TestWithParam<sim::Model> {
     if (!dir.empty()) ::nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
   }
 
-  static void post(ushort command) {
-    TEvent e;
-    e.what = evCommand;
-    e.message = MessageEvent{command, nullptr};
-    TProgram::application->putEvent(e);
-  }
+  static void post(ushort command) { testsupport::postCommand(command); }
 
   linktest::PumpClock clock;
   sim::PtyTransceiver pty;
