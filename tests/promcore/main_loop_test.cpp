@@ -100,6 +100,7 @@ TEST_F(MainLoopTest, VerifiedImageIsNotReadAgainByTheItemsThatNeedOne) {
   Type(scr::kbEsc);
   Type(scr::kbEsc);  // the save dialog: nothing saved
   Pick(3, 5);  // CONFIGURATION (the load dialog left item 3 highlighted)
+  Type(scr::kbEsc);  // out of the configuration menu
   Pick(5, 7);  // CHANNEL ENTRY
   Type(scr::kbEsc);
   Type(scr::kbEsc);  // the save dialog
