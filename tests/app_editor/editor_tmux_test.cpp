@@ -36,7 +36,8 @@ TEST(EditorUnderTmux, ThreeChannelsTypedMovedAboutAndSwapped) {
   TMUX_SKIP_IF_MISSING();
   const fs::path dir = fs::temp_directory_path() / ("km-editor-tmux-" + std::to_string(getpid()));
   fs::remove_all(dir);
-  fs::create_directories(dir);
+  // The program with its data directory KM beside it, where it works from start-up on.
+  fs::create_directories(dir / "KM");
   fs::copy_file(harness::buildPath("app/km"), dir / "km");
   fs::permissions(dir / "km", fs::perms::owner_all);
 

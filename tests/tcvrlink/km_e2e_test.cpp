@@ -2,6 +2,7 @@
 // Alt-W programs the channel list, Alt-R reads it back into an empty list.
 #include <gtest/gtest.h>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@
 #include "platform/dos/drives.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keys.h"
-#include "platform/tv/program.h"
+#include "platform/tv/tv.h"
 #include "sim/transceiver/pty_transceiver.h"
 #include "tcvrlink/ui.h"
 #include "tests/support/headless_fixture.h"
@@ -42,6 +43,8 @@ class KmEndToEnd : public ::testing::TestWithParam<sim::Model> {
     if (::mkdtemp(tmpl) != nullptr) dir = tmpl;
     dos::mapDrive('C', dir);
     dos::setCurrentDrive(3);
+    // The data directory beside the program file C:\KM, where km works from start-up on.
+    ::mkdir((dir + "/KM").c_str(), 0755);
     pty.setSettleWrites(true);
     clock.setPeer([this](std::uint64_t ms) { pty.pump(ms); });
   }
@@ -84,6 +87,13 @@ TEST_P(KmEndToEnd, ProgramThenReadBackIntoAnEmptyList) {
   hb->pushWait(20000);
   hb->pushCall([&] { programmed = screenShows(hb, "Programmed Successfully."); });
   hb->pushKey(scr::kbEnter);
+  // With the file and print managers in the program the printout is offered next (print
+  // when programming: ask, by default): No.
+  hb->pushCall([&] {
+    if (!screenShows(hb, "Do you wish to print the channel list now?")) return;
+    if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmNo);
+  });
+  hb->pushMouseMove(0, 24, 0);
   hb->pushCall([&] {
     ChannelStore::clearList(0);
     sendCommand(channelEditor, cmRefreshList);

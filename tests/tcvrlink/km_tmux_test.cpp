@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "tests/harness/tmux_session.h"
 
@@ -59,16 +61,49 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+// A scratch directory, removed with everything in it at the end of the test.
+struct ScratchDir {
+  ScratchDir() {
+    char tmpl[] = "/tmp/tcvrlink-tmux.XXXXXX";
+    if (mkdtemp(tmpl) != nullptr) path = tmpl;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+// Waits until one of the two texts is on the screen: 1 or 2 for the one seen, 0 at the
+// time-out.
+int waitForEither(harness::TmuxSession& t, std::string_view first, std::string_view second,
+                  int timeoutMs = 10000) {
+  for (int waited = 0; waited < timeoutMs; waited += 50) {
+    const std::string screen = t.capture();
+    if (screen.find(first) != std::string::npos) return 1;
+    if (screen.find(second) != std::string::npos) return 2;
+    usleep(50 * 1000);
+  }
+  return 0;
+}
+
 TEST(KmInTerminal, ProgramAndReadBackAgainstTheSimulator) {
   TMUX_SKIP_IF_MISSING();
-  char tmpl[] = "/tmp/tcvrlink-tmux.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  ScratchDir scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::string dir = scratch.path;
+  // The program in a directory of its own, with its data directory KM beside it, so that its
+  // configuration and data files are written there and not beside the build's km.
+  namespace fs = std::filesystem;
+  const fs::path bin = fs::path(dir) / "BIN";
+  fs::create_directories(bin / "KM");
+  fs::copy_file(harness::buildPath("app/km"), bin / "km");
+  fs::permissions(bin / "km", fs::perms::owner_all);
   const std::string logFile = dir + "/sim.log";
   SimProcess sim(harness::buildPath("sim/transceiver/sim-transceiver"), logFile);
   ASSERT_FALSE(sim.path().empty());
 
-  harness::TmuxSession::Options o = harness::TmuxSession::command({harness::buildPath("app/km")});
+  harness::TmuxSession::Options o = harness::TmuxSession::command({(bin / "km").string()});
   o.env["DOS_COM1"] = sim.path();
   o.workDir = dir;
   harness::TmuxSession t(o);
@@ -88,6 +123,14 @@ TEST(KmInTerminal, ProgramAndReadBackAgainstTheSimulator) {
   ASSERT_TRUE(t.waitFor("Programmed Successfully.", 20000)) << t.capture();
   t.sendKeys({"Enter"});
   ASSERT_TRUE(t.waitForGone("Programmed Successfully.")) << t.capture();
+  // With the print manager in the program (print when programming: ask, by default) the
+  // printout is offered next; otherwise the editor has the focus again at once.
+  const int next = waitForEither(t, "Do you wish to print the channel list now?", "Enter receive frequency");
+  ASSERT_NE(next, 0) << t.capture();
+  if (next == 1) {
+    t.sendKeys({"n"});
+    ASSERT_TRUE(t.waitForGone("Do you wish to print the channel list now?")) << t.capture();
+  }
 
   t.sendKeys({"M-r"});
   ASSERT_TRUE(t.waitFor("Save your changes?")) << t.capture();
@@ -108,8 +151,7 @@ TEST(KmInTerminal, ProgramAndReadBackAgainstTheSimulator) {
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_NE(log.find(channel, at), std::string::npos) << log;
   EXPECT_TRUE(t.waitFor("2,182")) << t.capture();
-  std::remove(logFile.c_str());
-  rmdir(dir.c_str());
+  EXPECT_TRUE(fs::exists(bin / "CONFIG.KVM")) << "the configuration beside the program";
 }
 
 }  // namespace
