@@ -39,6 +39,15 @@ bool DataInReads(std::uint8_t value) {
 
 void Pass(std::uint16_t bit) { Driver.StatusWord &= static_cast<std::uint16_t>(~bit); }
 
+// A port line that comes back on a status bit: the bit reads 0 after 00h is written and 1
+// after `set`; then the test bit passes.
+void EchoTest(std::uint16_t port, std::uint8_t set, unsigned statusBit, std::uint16_t testBit) {
+  Out(port, 0x00);
+  if (StatusBit(statusBit)) return;
+  Out(port, set);
+  if (StatusBit(statusBit)) Pass(testBit);
+}
+
 }  // namespace
 
 std::uint16_t SelfTest() {
@@ -54,18 +63,9 @@ std::uint16_t SelfTest() {
   SetB(DataRelease, true);
 
   // Control A bit 3 on status bit 2, written past the copy.
-  Out(Driver.ControlAPort, 0x00);
-  if (!StatusBit(2)) {
-    Out(Driver.ControlAPort, 0x08);
-    if (StatusBit(2)) Pass(CardTestControlA);
-  }
-
+  EchoTest(Driver.ControlAPort, 0x08, 2, CardTestControlA);
   // Control B bit 7 on status bit 6, written past the copy.
-  Out(Driver.ControlBPort, 0x00);
-  if (!StatusBit(6)) {
-    Out(Driver.ControlBPort, 0x80);
-    if (StatusBit(6)) Pass(CardTestControlB);
-  }
+  EchoTest(Driver.ControlBPort, 0x80, 6, CardTestControlB);
 
   if (TimebaseToggles()) {
     Pass(CardTestTimebase);
@@ -88,17 +88,8 @@ std::uint16_t SelfTest() {
     if (StatusBit(7)) Pass(CardTestModuleEcho);
   }
 
-  Out(Driver.AddressLowPort, 0x00);
-  if (!StatusBit(0)) {
-    Out(Driver.AddressLowPort, 0x01);
-    if (StatusBit(0)) Pass(CardTestAddressLow);
-  }
-
-  Out(Driver.AddressHighPort, 0x00);
-  if (!StatusBit(3)) {
-    Out(Driver.AddressHighPort, 0x04);
-    if (StatusBit(3)) Pass(CardTestAddressHigh);
-  }
+  EchoTest(Driver.AddressLowPort, 0x01, 0, CardTestAddressLow);
+  EchoTest(Driver.AddressHighPort, 0x04, 3, CardTestAddressHigh);
 
   // The socket's data lines follow its supply. Without the module (only its two bits and
   // this one still failed) there is nothing to test.
