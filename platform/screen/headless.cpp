@@ -17,11 +17,7 @@ void HeadlessBackend::pushEvent(const InputEvent& ev) {
 }
 
 void HeadlessBackend::pushKey(std::uint16_t key, std::uint8_t shift) {
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::Key;
-  ev.key = key;
-  ev.shift = shift;
-  pushEvent(ev);
+  pushEvent({.kind = InputEvent::Kind::Key, .key = key, .shift = shift});
 }
 
 void HeadlessBackend::pushKeys(std::string_view cp437) {
@@ -32,31 +28,19 @@ void HeadlessBackend::pushKeys(std::string_view cp437) {
 }
 
 void HeadlessBackend::pushMouseDown(int x, int y, std::uint8_t buttons, bool doubleClick) {
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::MouseDown;
-  ev.x = x;
-  ev.y = y;
-  ev.buttons = buttons;
-  ev.doubleClick = doubleClick;
-  pushEvent(ev);
+  pushEvent({.kind = InputEvent::Kind::MouseDown,
+             .x = x,
+             .y = y,
+             .buttons = buttons,
+             .doubleClick = doubleClick});
 }
 
 void HeadlessBackend::pushMouseUp(int x, int y) {
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::MouseUp;
-  ev.x = x;
-  ev.y = y;
-  ev.buttons = 0;
-  pushEvent(ev);
+  pushEvent({.kind = InputEvent::Kind::MouseUp, .x = x, .y = y, .buttons = 0});
 }
 
 void HeadlessBackend::pushMouseMove(int x, int y, std::uint8_t buttons) {
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::MouseMove;
-  ev.x = x;
-  ev.y = y;
-  ev.buttons = buttons;
-  pushEvent(ev);
+  pushEvent({.kind = InputEvent::Kind::MouseMove, .x = x, .y = y, .buttons = buttons});
 }
 
 void HeadlessBackend::pushDoubleClick(int x, int y) {
