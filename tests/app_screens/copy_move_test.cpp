@@ -82,6 +82,21 @@ TEST_F(CopyMoveTest, ShowsBothListsSideBySide) {
   }
 }
 
+TEST_F(CopyMoveTest, KeysThatAreNotTheScreensChangeNothing) {
+  fill(0, {kCh3});
+  fill(1, {kCh9});
+  // F1 is bound, but its command reaches the screen, which shows no help; Alt-Q and Enter are
+  // not the screen's keys.
+  keys({kbF1, kbAltQ, kbEnter, kbF10});
+  at([this] { EXPECT_NE(screen(), nullptr); });
+  check("after the keys");
+  merge();
+  EXPECT_EQ(takeBoxes(), Strings{});
+  EXPECT_EQ(used(0), std::vector<int>{3});
+  EXPECT_EQ(used(1), std::vector<int>{9});
+  EXPECT_EQ(editor->refreshes, 0);
+}
+
 TEST_F(CopyMoveTest, TitlesNameTheFilesTheListsCameFrom) {
   // BOAT.KVM, byte by byte: magic, 40-byte comment, flags and 16 empty slots.
   Bytes file = {'K', 'M'};
