@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,24 +40,32 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-// A scratch directory: BIN holds the program (and the launcher), START is where it starts.
+// A scratch directory: BIN holds the program (and the launcher) with the data directory KM
+// beside it, START is where it starts.
 class ScratchTree {
  public:
   ScratchTree() {
     char tmpl[] = "/tmp/kmtmux.XXXXXX";
     if (::mkdtemp(tmpl) != nullptr) root = tmpl;
     ::mkdir((root + "/BIN").c_str(), 0755);
+    ::mkdir((root + "/BIN/KM").c_str(), 0755);
     ::mkdir((root + "/START").c_str(), 0755);
   }
   ~ScratchTree() {
-    for (const char* f : {"/BIN/km", "/BIN/KV.EXE", "/BIN/CONFIG.KVM", "/BIN/launcher.log"})
-      ::unlink((root + f).c_str());
-    ::rmdir((root + "/BIN").c_str());
-    ::rmdir((root + "/START").c_str());
-    ::rmdir(root.c_str());
+    std::error_code ignored;
+    if (!root.empty()) std::filesystem::remove_all(root, ignored);
   }
   std::string root;
 };
+
+// BIN/km of the tree started in START, with the serial line as COM1 and COM2.
+TmuxSession::Options kmSession(const ScratchTree& tree, const harness::PtyPair& line) {
+  TmuxSession::Options o = TmuxSession::command({tree.root + "/BIN/km"});
+  o.workDir = tree.root + "/START";
+  o.env["DOS_COM1"] = line.slavePath();
+  o.env["DOS_COM2"] = line.slavePath();
+  return o;
+}
 
 const char kMenuBar[] = "File  Transceiver  Options  Help";
 
@@ -65,13 +74,9 @@ TEST(KmTerminal, StartsWithMenusColoursAndFramesAndGivesTheTerminalBack) {
   ScratchTree tree;
   ASSERT_TRUE(copyFile(harness::buildPath("app/km"), tree.root + "/BIN/km"));
   ::unsetenv("KM");  // the colour screen
-  TmuxSession::Options o = TmuxSession::command({tree.root + "/BIN/km"});
-  o.workDir = tree.root + "/START";
   harness::PtyPair line;  // each run gets a serial line of its own
   ASSERT_TRUE(line.ok()) << line.error();
-  o.env["DOS_COM1"] = line.slavePath();
-  o.env["DOS_COM2"] = line.slavePath();
-  TmuxSession t(o);
+  TmuxSession t(kmSession(tree, line));
   ASSERT_TRUE(t.ok()) << t.error();
   ASSERT_TRUE(t.waitFor(kMenuBar)) << t.capture();
   EXPECT_TRUE(t.alternateScreen());
@@ -83,7 +88,10 @@ TEST(KmTerminal, StartsWithMenusColoursAndFramesAndGivesTheTerminalBack) {
     EXPECT_EQ(lines[24].rfind(" Alt-Q Quit \u2502 ", 0), 0u) << lines[24];
     EXPECT_NE(lines[1].find("\u2554"), std::string::npos) << "the editor window's frame";
     EXPECT_NE(lines[1].find("Channel List"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[20].find("\u2591\u2591\u2591"), std::string::npos) << "desktop pattern";
+    // Below the editor the file information line (no file yet) and the instruction panel.
+    EXPECT_EQ(lines[15].rfind("File:", 0), 0u) << lines[15];
+    EXPECT_EQ(lines[16].rfind("\u250C", 0), 0u) << "the panel's frame";
+    EXPECT_NE(lines[17].find("USING KV"), std::string::npos) << lines[17];
   }
   // The configuration file appears beside the program, not where it was started.
   struct stat st{};
@@ -146,13 +154,9 @@ TEST(KmTerminal, AltXHandsTheTerminalToTheLauncherFromTheProgramDirectory) {
   ScratchTree tree;
   ASSERT_TRUE(copyFile(harness::buildPath("tests/app/km_standin"), tree.root + "/BIN/km"));
   ASSERT_TRUE(copyFile(harness::buildPath("tests/app/km_fake_launcher"), tree.root + "/BIN/KV.EXE"));
-  TmuxSession::Options o = TmuxSession::command({tree.root + "/BIN/km"});
-  o.workDir = tree.root + "/START";
   harness::PtyPair line;  // each run gets a serial line of its own
   ASSERT_TRUE(line.ok()) << line.error();
-  o.env["DOS_COM1"] = line.slavePath();
-  o.env["DOS_COM2"] = line.slavePath();
-  TmuxSession t(o);
+  TmuxSession t(kmSession(tree, line));
   ASSERT_TRUE(t.ok()) << t.error();
   ASSERT_TRUE(t.waitFor(kMenuBar)) << t.capture();
   ASSERT_TRUE(t.waitFor("Alt-Q Quit")) << t.capture();
