@@ -56,6 +56,7 @@ KmParts standardParts() {
   // File, Merge runs the copy and move screen over the desktop.
   FileManager::makeCopyMoveScreen = [](const TRect& bounds) -> TView* { return new ListBuffer(bounds); };
   parts.makeChannelEditor = [] { return new ChannelEditor; };
+  parts.makeFileManager = [] { return new FileManager; };
   parts.makePrintManager = [] { return new PrintManager; };
   parts.makeTransceiverLink = [] {
     auto* link = new TransceiverLink;
