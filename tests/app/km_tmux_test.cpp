@@ -168,4 +168,44 @@ TEST(KmTerminal, AltXHandsTheTerminalToTheLauncherFromTheProgramDirectory) {
             "argc=1\nargv[0]=/m\ncwd=" + tree.root + "/START\n");
 }
 
+TEST(KmTerminal, AltXAsksFirstThenEndsKmAndHandsOverToTheLauncher) {
+  TMUX_SKIP_IF_MISSING();
+  ScratchTree tree;
+  ASSERT_TRUE(copyFile(harness::buildPath("app/km"), tree.root + "/BIN/km"));
+  ASSERT_TRUE(copyFile(harness::buildPath("tests/app/km_fake_launcher"), tree.root + "/BIN/KV.EXE"));
+  TmuxSession::Options o = TmuxSession::command({tree.root + "/BIN/km"});
+  o.workDir = tree.root + "/START";
+  harness::PtyPair line;  // each run gets a serial line of its own
+  ASSERT_TRUE(line.ok()) << line.error();
+  o.env["DOS_COM1"] = line.slavePath();
+  o.env["DOS_COM2"] = line.slavePath();
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor(kMenuBar)) << t.capture();
+  ASSERT_TRUE(t.waitFor("Alt-Q Quit")) << t.capture();
+
+  // Esc on the question keeps the program running.
+  const char question[] = "Are you sure you want to leave KV?";
+  ASSERT_TRUE(t.sendKeys({"M-x"}));
+  ASSERT_TRUE(t.waitFor(question)) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Escape"}));
+  ASSERT_TRUE(t.waitForGone(question)) << t.capture();
+  ASSERT_TRUE(t.waitFor("Alt-Q Quit")) << t.capture();
+  EXPECT_GT(t.programPid(), 0);
+
+  // Yes (the default button) ends km: the launcher runs with "/m" in the start-up directory.
+  ASSERT_TRUE(t.sendKeys({"M-x"}));
+  ASSERT_TRUE(t.waitFor(question)) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitForExit()) << t.capture();
+  EXPECT_EQ(t.exitStatus(), 7) << "the launcher's exit code";
+  EXPECT_FALSE(t.alternateScreen());
+  EXPECT_EQ(readFile(tree.root + "/BIN/launcher.log"),
+            "argc=1\nargv[0]=/m\ncwd=" + tree.root + "/START\n");
+  // The file manager worked in the data directory: the comment index is there.
+  struct stat st{};
+  EXPECT_EQ(::stat((tree.root + "/BIN/KM/COMMENTS.KV").c_str(), &st), 0);
+  EXPECT_NE(::stat((tree.root + "/START/COMMENTS.KV").c_str(), &st), 0);
+}
+
 }  // namespace
