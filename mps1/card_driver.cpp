@@ -48,6 +48,13 @@ std::uint16_t CheckEpromRange(std::uint16_t first, std::uint16_t last) {
   return CardOk;
 }
 
+// Data lines released, OeLine high, CeLine low: the state StrobeByte reads in.
+void StartStrobedReads() {
+  SetB(DataRelease, true);
+  SetA(OeLine, true);
+  SetB(CeLine, false);
+}
+
 // One byte as the read, verify and blank check take it (CeLine low, OeLine high before).
 std::uint8_t StrobeByte(std::uint16_t a) {
   PutAddress(a);
@@ -87,9 +94,7 @@ std::uint16_t SelectType(std::uint16_t type) {
 std::uint16_t Read(std::uint16_t firstOffset, std::uint16_t last, std::uint16_t first) {
   const std::uint16_t r = CheckEpromRange(first, last);
   if (r == CardOk) {
-    SetB(DataRelease, true);
-    SetA(OeLine, true);
-    SetB(CeLine, false);
+    StartStrobedReads();
     std::uint8_t* buffer = Buffer();
     std::uint16_t o = firstOffset;
     for (std::uint32_t a = first; a <= last && !Driver.TimebaseLost; ++a, ++o) {
@@ -103,9 +108,7 @@ std::uint16_t Read(std::uint16_t firstOffset, std::uint16_t last, std::uint16_t 
 std::uint16_t BlankCheck(std::uint16_t last, std::uint16_t first) {
   std::uint16_t r = CheckEpromRange(first, last);
   if (r == CardOk) {
-    SetB(DataRelease, true);
-    SetA(OeLine, true);
-    SetB(CeLine, false);
+    StartStrobedReads();
     for (std::uint32_t a = first; a <= last && !Driver.TimebaseLost; ++a) {
       if (StrobeByte(static_cast<std::uint16_t>(a)) != 0xFF) {
         Driver.StatusWord = static_cast<std::uint16_t>(a);
@@ -214,9 +217,7 @@ std::uint16_t VerifyRange(std::uint16_t start, std::uint16_t lastOffset,
   else if (firstOffset > lastOffset) r = CardEndTooLow;
   else if (start > TypeInfo().AddressMask) r = CardAddressRange;
   if (r == CardOk) {
-    SetB(DataRelease, true);
-    SetA(OeLine, true);
-    SetB(CeLine, false);
+    StartStrobedReads();
     const std::uint8_t* buffer = Buffer();
     std::uint16_t a = start;
     for (std::uint32_t o = firstOffset; o <= lastOffset && !Driver.TimebaseLost; ++o, ++a) {
