@@ -430,6 +430,15 @@ void raiseIoError(int code) {
 
 namespace {
 
+// Whether an operation on an open file variable goes ahead: nothing pending and the file
+// open (a closed one raises "file not open").
+bool readyAndOpen(const File& file) {
+  if (pendingResult != 0) return false;
+  if (file.isOpen()) return true;
+  raiseIoError(kIoFileNotOpen);
+  return false;
+}
+
 // Erase and Rename of a closed file variable, by its assigned name; a rename that succeeds
 // assigns the new name.
 void eraseAssigned(const std::string& name) {
@@ -470,8 +479,7 @@ void RecordFile::blockRead(void* buf, std::size_t count) {
 
 void RecordFile::blockRead(void* buf, std::size_t count, std::size_t& done) {
   done = 0;
-  if (!ready()) return;
-  if (!file_.isOpen()) return raiseIoError(kIoFileNotOpen);
+  if (!readyAndOpen(file_)) return;
   std::size_t got = 0;
   const int e = file_.read(buf, count * recordSize_, got);
   done = got / recordSize_;
@@ -486,8 +494,7 @@ void RecordFile::blockWrite(const void* buf, std::size_t count) {
 
 void RecordFile::blockWrite(const void* buf, std::size_t count, std::size_t& done) {
   done = 0;
-  if (!ready()) return;
-  if (!file_.isOpen()) return raiseIoError(kIoFileNotOpen);
+  if (!readyAndOpen(file_)) return;
   std::size_t written = 0;
   const int e = file_.write(buf, count * recordSize_, written);
   done = written / recordSize_;
@@ -495,39 +502,26 @@ void RecordFile::blockWrite(const void* buf, std::size_t count, std::size_t& don
 }
 
 void RecordFile::seek(std::uint64_t record) {
-  if (!ready()) return;
-  if (!file_.isOpen()) return raiseIoError(kIoFileNotOpen);
+  if (!readyAndOpen(file_)) return;
   raiseIoError(ioResultFromDosError(file_.seek(record * recordSize_)));
 }
 
 std::uint64_t RecordFile::fileSize() {
-  if (!ready()) return 0;
-  if (!file_.isOpen()) {
-    raiseIoError(kIoFileNotOpen);
-    return 0;
-  }
+  if (!readyAndOpen(file_)) return 0;
   std::uint64_t size = 0;
   raiseIoError(ioResultFromDosError(file_.size(size)));
   return size / recordSize_;
 }
 
 std::uint64_t RecordFile::filePos() {
-  if (!ready()) return 0;
-  if (!file_.isOpen()) {
-    raiseIoError(kIoFileNotOpen);
-    return 0;
-  }
+  if (!readyAndOpen(file_)) return 0;
   std::uint64_t pos = 0;
   raiseIoError(ioResultFromDosError(file_.position(pos)));
   return pos / recordSize_;
 }
 
 bool RecordFile::eof() {
-  if (!ready()) return true;
-  if (!file_.isOpen()) {
-    raiseIoError(kIoFileNotOpen);
-    return true;
-  }
+  if (!readyAndOpen(file_)) return true;
   std::uint64_t pos = 0, size = 0;
   int e = file_.position(pos);
   if (e == 0) e = file_.size(size);
@@ -536,8 +530,7 @@ bool RecordFile::eof() {
 }
 
 void RecordFile::close() {
-  if (!ready()) return;
-  if (!file_.isOpen()) return raiseIoError(kIoFileNotOpen);
+  if (!readyAndOpen(file_)) return;
   raiseIoError(ioResultFromDosError(file_.close()));
 }
 
@@ -551,8 +544,7 @@ void RecordFile::rename(const std::string& newDosPath) {
 
 void RecordFile::getFTime(std::uint16_t& date, std::uint16_t& time) {
   date = time = 0;
-  if (!ready()) return;
-  if (!file_.isOpen()) return raiseIoError(kIoFileNotOpen);
+  if (!readyAndOpen(file_)) return;
   raiseIoError(ioResultFromDosError(file_.getTime(date, time)));
 }
 
@@ -609,8 +601,7 @@ bool TextFile::fill() {
 
 void TextFile::readLine(std::string& line, std::size_t maxChars) {
   line.clear();
-  if (!ready()) return;
-  if (!file_.isOpen()) return raiseIoError(kIoFileNotOpen);
+  if (!readyAndOpen(file_)) return;
   if (writing_) return raiseIoError(kIoNotOpenForInput);
   while (ready() && fill()) {
     const char c = buf_[pos_];
@@ -624,8 +615,7 @@ void TextFile::readLine(std::string& line, std::size_t maxChars) {
 }
 
 void TextFile::write(const std::string& text) {
-  if (!ready()) return;
-  if (!file_.isOpen()) return raiseIoError(kIoFileNotOpen);
+  if (!readyAndOpen(file_)) return;
   if (!writing_) return raiseIoError(kIoNotOpenForOutput);
   buf_.insert(buf_.end(), text.begin(), text.end());
   if (buf_.size() >= kTextBuffer) raiseIoError(flush());
@@ -642,19 +632,14 @@ int TextFile::flush() {
 }
 
 bool TextFile::eof() {
-  if (!ready()) return true;
-  if (!file_.isOpen()) {
-    raiseIoError(kIoFileNotOpen);
-    return true;
-  }
+  if (!readyAndOpen(file_)) return true;
   if (writing_) return true;
   if (!fill()) return true;
   return buf_[pos_] == kCtrlZ;
 }
 
 void TextFile::close() {
-  if (!ready()) return;
-  if (!file_.isOpen()) return raiseIoError(kIoFileNotOpen);
+  if (!readyAndOpen(file_)) return;
   const int e = writing_ ? flush() : 0;
   const int c = ioResultFromDosError(file_.close());
   buf_.clear();
