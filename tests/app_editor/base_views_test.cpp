@@ -29,12 +29,7 @@ class BaseViewsTest : public testing::Test {
     TObject::destroy(app);
     testsupport::resetFrameworkSettings();
   }
-  static TEvent key(ushort code) {
-    TEvent e;
-    e.what = evKeyDown;
-    e.keyDown = KeyDownEvent{code, 0};
-    return e;
-  }
+  static TEvent key(ushort code) { return testsupport::keyEvent(code); }
   // Takes the events waiting in the application's queue, as "c<command>" / "b<command>".
   std::string queued() {
     std::string s;

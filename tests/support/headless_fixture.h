@@ -41,6 +41,14 @@ inline void resetFrameworkSettings() {
   TView::TheTopView = nullptr;
 }
 
+// A key press as the framework delivers it: the BIOS key word and the shift flags.
+inline TEvent keyEvent(ushort code, uchar shift = 0) {
+  TEvent e;
+  e.what = evKeyDown;
+  e.keyDown = KeyDownEvent{code, shift};
+  return e;
+}
+
 // Puts a command event into the application's event queue, as a menu item or a key would.
 inline void postCommand(ushort command) {
   TEvent e;

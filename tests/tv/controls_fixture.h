@@ -41,12 +41,7 @@ class ControlsTest : public testing::Test {
   // Runs a dialog modally on the desktop with the keys already scripted.
   ushort run(TDialog* d) { return TProgram::deskTop->execView(d); }
 
-  static TEvent key(ushort code, uchar shift = 0) {
-    TEvent e;
-    e.what = evKeyDown;
-    e.keyDown = KeyDownEvent{code, shift};
-    return e;
-  }
+  static TEvent key(ushort code, uchar shift = 0) { return testsupport::keyEvent(code, shift); }
   static TEvent broadcast(ushort command, void* info) {
     TEvent e;
     e.what = evBroadcast;

@@ -23,12 +23,7 @@ class FocusLog : public TDialog {
   std::vector<std::string>* log;
 };
 
-TEvent key(ushort k) {
-  TEvent e;
-  e.what = evKeyDown;
-  e.keyDown.keyCode = k;
-  return e;
-}
+TEvent key(ushort k) { return testsupport::keyEvent(k); }
 
 TEvent command(ushort what, ushort cmd) {
   TEvent e;
