@@ -164,6 +164,26 @@ TEST_F(DialogueTest, NeverEchoedCharactersAreSentElevenTimesEach) {
   EXPECT_EQ(Printable(device.pcBytes()), Printable(std::string(11, 'D') + std::string(11, 'B') + "\r\n"));
 }
 
+TEST_F(DialogueTest, LateEchoMakesTheCharacterGoAgain) {
+  struct Case {
+    std::uint32_t echoDelayMs;
+    std::string sent;
+  } cases[] = {
+      {50, "DB\r\n"},        // within the 11 reads of 10 ms
+      {200, "DDBB\r\n"},     // after them: sent again, then the first echo matches
+  };
+  for (const Case& c : cases) {
+    sim::Programmer& device = UseSimulator();
+    device.faults().echoDelayMs = c.echoDelayMs;
+    bool ok = true;
+    OpenProgrammerPort(ok);
+    SendProgrammerCommand("DB", ok);
+    CloseProgrammerPort();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Printable(device.pcBytes()), Printable(c.sent)) << c.echoDelayMs;
+  }
+}
+
 TEST_F(DialogueTest, NoAcknowledgementFailsAfter10001Tries) {
   harness::PtyPair& port = UseBarePort();
   serving_.waitUs = 0;

@@ -388,6 +388,18 @@ TEST_F(XmodemReceiveTest, BlockCorruptedOnEveryTryFailsWithItsCheckAndCancels) {
   }
 }
 
+TEST_F(XmodemReceiveTest, BlockAfterARefusalLaterThanTheSecondTimeOutEndsTheTransfer) {
+  const Bytes before = Pattern(32768, 8);
+  WriteFile("eprom.dat", before);
+  sim::Programmer& device = UseSimulator();
+  device.faults().corruptBlock = 2;
+  device.faults().corruptTimes = 1;
+  device.faults().xmodemDelayMs = 2500;  // every block comes 2.5 s after its request
+  EXPECT_EQ(Receive(device, Pattern(32768, 9), 1), kXmTimeout);
+  EXPECT_EQ(device.pcBytes().back(), CAN);
+  EXPECT_EQ(ReadFile("eprom.dat"), before);
+}
+
 TEST_F(XmodemReceiveTest, RepeatedBlockIsAcknowledgedAndNotWrittenTwice) {
   sim::Programmer& device = UseSimulator();
   device.faults().repeatBlock = 5;
