@@ -26,6 +26,15 @@ std::vector<std::string> settled(TmuxSession& t) {
   return last;
 }
 
+// Removes the scratch directory at the end of the test, also when an assertion ended it.
+struct RemovedAtEnd {
+  fs::path dir;
+  ~RemovedAtEnd() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+};
+
 // Grid row r (0..9) of the screen: window line 3 + r below the menu bar.
 std::string gridRow(TmuxSession& t, int r) {
   const std::vector<std::string> rows = t.lines();
@@ -36,6 +45,7 @@ TEST(EditorUnderTmux, ThreeChannelsTypedMovedAboutAndSwapped) {
   TMUX_SKIP_IF_MISSING();
   const fs::path dir = fs::temp_directory_path() / ("km-editor-tmux-" + std::to_string(getpid()));
   fs::remove_all(dir);
+  const RemovedAtEnd cleanup{dir};
   // The program with its data directory KM beside it, where it works from start-up on.
   fs::create_directories(dir / "KM");
   fs::copy_file(harness::buildPath("app/km"), dir / "km");
@@ -111,8 +121,6 @@ TEST(EditorUnderTmux, ThreeChannelsTypedMovedAboutAndSwapped) {
   for (int r = 0; r < 10; ++r) {
     EXPECT_EQ(grid(before[std::size_t(4 + r)]), grid(after[std::size_t(4 + r)])) << "row " << r;
   }
-
-  fs::remove_all(dir);
 }
 
 }  // namespace
