@@ -26,8 +26,8 @@ struct KmParts {
   std::function<int(const std::string&, const std::vector<std::string>&)> overlay;
 };
 
-// The parts of the program as it is built now: the channel editor and the transceiver link;
-// the others are not there yet.
+// The parts of the program: the information line, the instruction panel, the channel editor, the
+// file manager (with the copy and move screen), the print manager and the transceiver link.
 KmParts standardParts();
 
 // The heap KM needs to run.
