@@ -24,11 +24,15 @@ void CoreFixture::SetUp() {
   testdev::reset();
 
   using namespace promcore;
+  savedChooser_ = ChooseGlobalConfigFile;
+  savedReader_ = ReadGlobalConfig;
   RadioType = 0;
   RadioLimits = RadioLimitsRecord{};
   OptionH = false;
-  ImageLoaded = ImageVerified = ReadOk = ProgramFailed = false;
+  ResetEpromState();
   SkipBanner = SkipRadioChoice = false;
+  OverwriteFlag = false;
+  FileOperationMode = ImageSourceMode = ProgramTargetMode = DataFileIsHex = 0;
   MainMenuChoice = 1;
   MemorySentinel = '*';
   DisposeChannelList(WorkingList);
@@ -40,6 +44,8 @@ void CoreFixture::SetUp() {
 }
 
 void CoreFixture::TearDown() {
+  promcore::ChooseGlobalConfigFile = savedChooser_;
+  promcore::ReadGlobalConfig = savedReader_;
   promcore::DisposeChannelList(promcore::WorkingList);
   promcore::DisposeChannelList(promcore::EpromCopyList);
   scr::setBackend(std::make_unique<scr::HeadlessBackend>());

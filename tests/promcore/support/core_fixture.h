@@ -11,6 +11,7 @@
 
 #include "platform/dos/clock.h"
 #include "platform/screen/headless.h"
+#include "promcore/program_eprom.h"
 
 namespace promcore_test {
 
@@ -46,6 +47,11 @@ class CoreFixture : public ::testing::Test {
 
   scr::HeadlessBackend* keys_ = nullptr;
   dos::ScopedVirtualClock clock_;
+
+ private:
+  // The hooks that start-up installs and tests replace; put back when the test ends.
+  promcore::GlobalConfigChooser savedChooser_ = nullptr;
+  promcore::GlobalConfigReader savedReader_ = nullptr;
 };
 
 }  // namespace promcore_test
