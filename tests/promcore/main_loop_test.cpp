@@ -89,22 +89,30 @@ TEST_F(MainLoopTest, VerifiedImageIsNotReadAgainByTheItemsThatNeedOne) {
     EXPECT_NE(WindowText(11, 11, 1), "0");
   });
   Pick(2, 1);  // SELECT FILE
-  TypeText("y");       // the load dialog: this radio type's files
-  Type(scr::kbEnter);  // none to load
-  // Channel 1 of the image has both S and T1, which the channel check after the load and the
-  // editor do not let stand: after the warning, Left goes round to its options, seven blanks
-  // take the S out, and Esc leaves.
+  TypeText("y");  // the load dialog: this radio type's files
+  At([&] { EXPECT_EQ(WindowText(26, 10, 30), " No Files Available to Load ! "); });
   Type(scr::kbEnter);
+  // Every channel of the image is within the 4633's limits: the check after the load finds
+  // nothing, so neither CHANNEL ENTRY nor the save dialog follows, and the load dialog left
+  // item 3 highlighted.
+  ExpectHighlight(3);
+  Pick(3, 5);  // CONFIGURATION
+  At([&] { EXPECT_EQ(WindowText(1, 1, 36), "SELECT CONFIGURATION SETTING TO EDIT"); });
+  Type(scr::kbEsc);  // out of the configuration menu
+  Pick(5, 7);  // CHANNEL ENTRY
+  At([&] { EXPECT_EQ(WindowText(1, 1, 13), "CHANNEL ENTRY"); });
+  // Channel 1 of the image has both S and T1, which the editor does not let stand: Left goes
+  // round to its options, seven blanks take the S out, and Esc leaves.
   Type(scr::kbLeft);
   TypeText("       ");
   Type(scr::kbEsc);
+  At([&] { EXPECT_EQ(WindowText(1, 1, 12), "SAVE FILE TO"); });
   Type(scr::kbEsc);  // the save dialog: nothing saved
-  Pick(3, 5);  // CONFIGURATION (the load dialog left item 3 highlighted)
-  Type(scr::kbEsc);  // out of the configuration menu
-  Pick(5, 7);  // CHANNEL ENTRY
-  Type(scr::kbEsc);
-  Type(scr::kbEsc);  // the save dialog
+  ExpectHighlight(7);
   Pick(7, 9);  // PRINT CHANNELS
+  At([&] { EXPECT_EQ(WindowText(1, 4, 16), "Enter Order No.:"); });
+  Type(scr::kbEsc);  // no order number: nothing printed
+  ExpectHighlight(9);
   Type(scr::kbEsc);
   MainLoop();
   EXPECT_EQ(testdev::device().reads, 1);
