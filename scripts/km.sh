@@ -7,6 +7,7 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHFPROG_TESTS=OFF -DHFPROG_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 if [ -x "$build/app/km" ]; then
+  mkdir -p "$build/app/KM"   # the default data directory beside the program
   exec "$build/app/km" "$@"
 fi
 echo "km is not part of this build yet; the programs that exist were built in $build/."
