@@ -20,10 +20,10 @@ bool sumsToZero(const std::vector<std::uint8_t>& frame) {
 }
 
 std::vector<std::uint8_t> makeFrame(std::uint8_t id, const std::vector<std::uint8_t>& payload) {
-  std::vector<std::uint8_t> frame;
-  frame.push_back(static_cast<std::uint8_t>(payload.size() + 1));
-  frame.push_back(id);
-  frame.insert(frame.end(), payload.begin(), payload.end());
+  std::vector<std::uint8_t> frame(payload.size() + 2);
+  frame[0] = static_cast<std::uint8_t>(payload.size() + 1);
+  frame[1] = id;
+  std::copy(payload.begin(), payload.end(), frame.begin() + 2);
   unsigned sum = 0;
   for (std::uint8_t b : frame) sum += b;
   frame.push_back(static_cast<std::uint8_t>(-static_cast<int>(sum % 256)));
