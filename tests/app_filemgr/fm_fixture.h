@@ -32,6 +32,7 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
 
 namespace kmfm {
 
@@ -147,11 +148,8 @@ class FileManagerTest : public testing::Test {
     ASSERT_EQ(dos::setCurrentDrive(3), 0);
     ASSERT_EQ(dos::changeDirectory("C:\\START"), 0);
 
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(2000);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(2000);
+    testsupport::throwWhenScriptExhausted(hb);
     TProgram::idleWaitMs = 0;
     app = new ProgrammerApp();
 
@@ -183,14 +181,7 @@ class FileManagerTest : public testing::Test {
     FileManager::makeCopyMoveScreen = nullptr;
     TObject::destroy(app);
     app = nullptr;
-    TView::shadowSize = TPoint{2, 1};
-    TView::showMarkers = false;
-    TProgram::appPalette = apColor;
-    TCommandSet all = TCommandSet::all();
-    for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
-    TView::curCommandSet = all;
-    TView::commandSetChanged = false;
-    TView::TheTopView = nullptr;
+    testsupport::resetFrameworkSettings();
     if (ChannelStore::listsAreSwapped()) ChannelStore::swapLists();
     if (!oldCwd.empty() && ::chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot go back";
     dos::resetDrivesFromEnvironment();

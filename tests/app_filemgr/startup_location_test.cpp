@@ -5,31 +5,12 @@
 #include <fstream>
 
 #include "tests/app_filemgr/fm_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace kmfm {
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      ::setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using testsupport::ScopedEnv;
 
 using StartUpTest = FileManagerTest;
 
@@ -206,7 +187,7 @@ TEST_F(LocationTest, DosShellRunsTheCommandProcessorAndComesBackToTheDataDirecto
     f << "#!/bin/sh\necho \"args=$#\" > " << (root / "shell.log").string() << "\n";
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  ScopedEnv comspec("COMSPEC", script);
+  ScopedEnv comspec("COMSPEC", script.c_str());
   startUp();
   // The operator's shell moved the drive's directory; the file manager comes back.
   ASSERT_EQ(dos::changeDirectory("C:\\START"), 0);

@@ -23,24 +23,12 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace printtest {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) ::setenv(name, value, 1); else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_) ::setenv(name_.c_str(), old_.c_str(), 1); else ::unsetenv(name_.c_str());
-  }
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using testsupport::ScopedEnv;
 
 class FakePrinter final : public lpt::PrinterDevice {
  public:
@@ -146,11 +134,8 @@ class PrintTest : public testing::Test {
   }
 
   void startApp() {
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(2000);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(2000);
+    testsupport::throwWhenScriptExhausted(hb);
     TProgram::idleWaitMs = 0;
     app = new TApplication();
   }

@@ -32,6 +32,7 @@
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
+#include "tests/support/headless_fixture.h"
 
 namespace screens {
 
@@ -84,11 +85,8 @@ class ScreensTest : public testing::Test {
     ASSERT_EQ(dos::mapDrive('C', root.string()), 0);
     ASSERT_EQ(dos::setCurrentDrive(3), 0);
 
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(500);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(500);
+    testsupport::throwWhenScriptExhausted(hb);
     scr::screen().clear();
     TProgram::idleWaitMs = 0;
     app = new ProgrammerApp();
@@ -129,14 +127,7 @@ class ScreensTest : public testing::Test {
     fileInfoLine = nullptr;
     delete configFile;
     configFile = nullptr;
-    TView::shadowSize = TPoint{2, 1};
-    TView::showMarkers = false;
-    TProgram::appPalette = apColor;
-    TCommandSet all = TCommandSet::all();
-    for (ushort c : {cmZoom, cmClose, cmResize, cmNext, cmPrev}) all.disableCmd(c);
-    TView::curCommandSet = all;
-    TView::commandSetChanged = false;
-    TView::TheTopView = nullptr;
+    testsupport::resetFrameworkSettings();
     if (ChannelStore::listsAreSwapped()) ChannelStore::swapLists();
     ::unsetenv("DOMESTIC");
     if (!oldCwd.empty() && ::chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot go back";
