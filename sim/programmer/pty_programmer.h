@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "sim/pty_server.h"
 #include "sim/programmer/programmer.h"
 
 namespace sim {
@@ -19,9 +20,9 @@ class PtyProgrammer {
   PtyProgrammer(const PtyProgrammer&) = delete;
   PtyProgrammer& operator=(const PtyProgrammer&) = delete;
 
-  bool ok() const { return master_ >= 0; }
-  const std::string& error() const { return error_; }
-  const std::string& slavePath() const { return slavePath_; }
+  bool ok() const { return pty_.ok(); }
+  const std::string& error() const { return pty_.error(); }
+  const std::string& slavePath() const { return pty_.slavePath(); }
 
   // One pass: waits up to waitUs for bytes from the PC, takes what came and writes the
   // answers due by nowMs. Each answer is on the PC's side of the terminal when this returns,
@@ -38,12 +39,9 @@ class PtyProgrammer {
 
  private:
   Programmer device_;
+  PtyServer pty_;
   std::mutex mutex_;
   bool settle_ = true;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slavePath_;
-  std::string error_;
 };
 
 }  // namespace sim

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "sim/pty_server.h"
 #include "sim/transceiver/transceiver.h"
 
 namespace sim {
@@ -19,9 +20,9 @@ class PtyTransceiver {
   PtyTransceiver(const PtyTransceiver&) = delete;
   PtyTransceiver& operator=(const PtyTransceiver&) = delete;
 
-  bool ok() const { return master_ >= 0; }
-  const std::string& error() const { return error_; }
-  const std::string& slavePath() const { return slavePath_; }
+  bool ok() const { return pty_.ok(); }
+  const std::string& error() const { return pty_.error(); }
+  const std::string& slavePath() const { return pty_.slavePath(); }
 
   // One pass without waiting: takes what the PC sent and writes the replies due by nowMs.
   void pump(std::uint64_t nowMs);
@@ -39,12 +40,9 @@ class PtyTransceiver {
 
  private:
   Transceiver device_;
+  PtyServer pty_;
   std::mutex mutex_;
   bool settle_ = false;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slavePath_;
-  std::string error_;
 };
 
 }  // namespace sim
