@@ -218,22 +218,14 @@ class FileManagerTest : public testing::Test {
   // When the script reaches this point: notes the modal view on top ("Title: text") and ends
   // it with the command, as its button would.
   void answer(ushort command) {
-    hb->pushCall([this, command] {
-      boxes.push_back(topText());
-      if (auto* top = dynamic_cast<TGroup*>(TView::TheTopView)) top->endModal(command);
-    });
-    // The modal loop takes one more event before it ends: one that changes nothing.
-    hb->pushMouseMove(0, 24, 0);
+    testsupport::answerWhenReached(hb, command, [this] { boxes.push_back(topText()); });
   }
   void ok() { answer(cmOK); }
   void yes() { answer(cmYes); }
   void no() { answer(cmNo); }
   // Chooses a file in the file dialog by typing its name into the name line.
   void choose(const std::string& name) {
-    hb->pushCall([this] {
-      auto* top = dynamic_cast<TWindow*>(TView::TheTopView);
-      boxes.push_back(top != nullptr ? top->title : "<nothing modal>");
-    });
+    hb->pushCall([this] { boxes.push_back(testsupport::topWindowTitle()); });
     hb->pushKey(kbAltN);
     hb->pushKeys(name + "\r");
   }

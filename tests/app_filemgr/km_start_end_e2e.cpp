@@ -6,6 +6,7 @@
 
 #include "app/file_manager.h"
 #include "tests/app/km_fixture.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ class KmWithFileManager : public kmtest::KmTest {
   }
   // Notes the modal view's title when the script reaches this point and ends it.
   void answer(ushort command) {
-    hb->pushCall([this, command] {
-      auto* top = dynamic_cast<TWindow*>(TView::TheTopView);
-      titles.push_back(top != nullptr ? top->title : "<nothing modal>");
-      if (auto* group = dynamic_cast<TGroup*>(TView::TheTopView)) group->endModal(command);
-    });
-    hb->pushMouseMove(0, 24, 0);
+    testsupport::answerWhenReached(hb, command, [this] { titles.push_back(testsupport::topWindowTitle()); });
   }
   std::vector<std::string> titles;
 };

@@ -11,6 +11,7 @@
 #include "app/print_manager.h"
 #include "platform/printer/printer.h"
 #include "tests/app/km_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -18,12 +19,7 @@ namespace {
 class KmPrinting : public kmtest::KmTest {
  protected:
   void answer(ushort command) {
-    hb->pushCall([this, command] {
-      auto* top = dynamic_cast<TWindow*>(TView::TheTopView);
-      titles.push_back(top != nullptr ? top->title : "<nothing modal>");
-      if (auto* group = dynamic_cast<TGroup*>(TView::TheTopView)) group->endModal(command);
-    });
-    hb->pushMouseMove(0, 24, 0);
+    testsupport::answerWhenReached(hb, command, [this] { titles.push_back(testsupport::topWindowTitle()); });
   }
   std::vector<std::string> titles;
 };

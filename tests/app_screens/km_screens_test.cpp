@@ -21,11 +21,8 @@ class KmScreensTest : public testing::Test {
     std::filesystem::create_directories(root / "KM");
     ASSERT_EQ(dos::mapDrive('C', root.string()), 0);
     ASSERT_EQ(dos::setCurrentDrive(3), 0);
-    auto backend = std::make_unique<scr::HeadlessBackend>();
-    hb = backend.get();
-    hb->setExhaustLimit(2000);
-    hb->setExhaustedHandler([] { throw std::runtime_error("input script exhausted"); });
-    scr::setBackend(std::move(backend));
+    hb = testsupport::installHeadlessScreen(2000);
+    testsupport::throwWhenScriptExhausted(hb);
     scr::screen().clear();
     TProgram::idleWaitMs = 10;  // on the virtual clock
   }
@@ -45,12 +42,7 @@ class KmScreensTest : public testing::Test {
     std::filesystem::remove_all(root, ec);
   }
   void answer(ushort command) {
-    hb->pushCall([this, command] {
-      auto* top = dynamic_cast<TWindow*>(TView::TheTopView);
-      titles.push_back(top != nullptr ? top->title : "<nothing modal>");
-      if (auto* group = dynamic_cast<TGroup*>(TView::TheTopView)) group->endModal(command);
-    });
-    hb->pushMouseMove(79, 24, 0);
+    testsupport::answerWhenReached(hb, command, [this] { titles.push_back(testsupport::topWindowTitle()); }, 79);
   }
   static std::string utf8(int x, int y, int n) {
     return scr::cp437ToUtf8(scr::screen().rowBytes(y).substr(std::size_t(x), std::size_t(n)));

@@ -274,12 +274,7 @@ class ScreensTest : public testing::Test {
   // When the script reaches this point: notes the modal view on top and ends it with the
   // command, as its button (or Esc) would.
   void answer(ushort command) {
-    hb->pushCall([this, command] {
-      boxes.push_back(topText());
-      if (auto* top = dynamic_cast<TGroup*>(TView::TheTopView)) top->endModal(command);
-    });
-    // The modal loop takes one more event before it ends: one that changes nothing.
-    hb->pushMouseMove(79, 24, 0);
+    testsupport::answerWhenReached(hb, command, [this] { boxes.push_back(topText()); }, 79);
   }
   // The modal view on top as "Title: text text".
   static std::string topText() {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "platform/screen/headless.h"
@@ -47,6 +49,24 @@ inline TEvent keyEvent(ushort code, uchar shift = 0) {
   e.what = evKeyDown;
   e.keyDown = KeyDownEvent{code, shift};
   return e;
+}
+
+// The title of the modal view on top, or "<nothing modal>" when no window is on top.
+inline std::string topWindowTitle() {
+  auto* top = dynamic_cast<TWindow*>(TView::TheTopView);
+  return top != nullptr ? top->title : "<nothing modal>";
+}
+
+// When the script reaches this point: lets `note` look at the modal view on top, then ends that
+// view with the command, as its button would. The modal loop takes one more event before it
+// ends: a mouse move to (mouseX, 24) that changes nothing.
+inline void answerWhenReached(scr::HeadlessBackend* hb, ushort command, std::function<void()> note,
+                              int mouseX = 0) {
+  hb->pushCall([note = std::move(note), command] {
+    note();
+    if (auto* top = dynamic_cast<TGroup*>(TView::TheTopView)) top->endModal(command);
+  });
+  hb->pushMouseMove(mouseX, 24, 0);
 }
 
 // Puts a command event into the application's event queue, as a menu item or a key would.
