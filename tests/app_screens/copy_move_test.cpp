@@ -107,13 +107,8 @@ TEST_F(CopyMoveTest, TitlesNameTheFilesTheListsCameFrom) {
     file.insert(file.end(), empty.begin(), empty.end());
     file.resize(file.size() + 32, 0);
   }
-  FILE* f = std::fopen((root / "DATA" / "BOAT.KVM").c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
-  hb->pushKey(kbAltN);
-  hb->pushKeys("BOAT\r");
-  fm->load();
+  ASSERT_TRUE(writeDataFile("BOAT.KVM", file));
+  loadMainList("BOAT");
   ASSERT_STREQ(fm->mainFileName(), "BOAT");
   at([] {
     EXPECT_NE(utf8(0, 1, 40).find(" Main List: BOAT "), std::string::npos);

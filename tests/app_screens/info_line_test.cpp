@@ -155,15 +155,8 @@ TEST_F(InfoLineTest, LoadAndSaveAsShowTheFileOnTheLine) {
     file.insert(file.end(), slotBytes.begin(), slotBytes.end());
   }
   ASSERT_EQ(file.size(), 685u);
-  {
-    FILE* f = std::fopen((root / "DATA" / "BOAT.KVM").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-  }
-  hb->pushKey(kbAltN);
-  hb->pushKeys("BOAT\r");
-  fm->load();
+  ASSERT_TRUE(writeDataFile("BOAT.KVM", file));
+  loadMainList("BOAT");
   EXPECT_EQ(nameArea(), padded("File:BOAT", 18));
   EXPECT_EQ(utf8(18, kInfoLine, 18), "│ Harbour channels");
   EXPECT_EQ(used(0), std::vector<int>{4});

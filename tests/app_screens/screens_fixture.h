@@ -174,6 +174,21 @@ class ScreensTest : public testing::Test {
     return n;
   }
 
+  // --- files ---------------------------------------------------------------------------
+  // Writes a file into the data directory C:\DATA; false when it cannot be written.
+  bool writeDataFile(const std::string& name, const Bytes& bytes) const {
+    FILE* f = std::fopen((root / "DATA" / name).c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+  }
+  // File, Load of the data file with that name (typed into the file dialog's name line).
+  void loadMainList(const std::string& name) {
+    hb->pushKey(kbAltN);
+    hb->pushKeys(name + "\r");
+    fm->load();
+  }
+
   // --- the screen ------------------------------------------------------------------------
   // Cells of the screen as drawn so far (code page 437).
   static std::string cells(int x, int y, int n) {
