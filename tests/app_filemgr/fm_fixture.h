@@ -33,6 +33,7 @@
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kmfm {
 
@@ -136,12 +137,8 @@ class RecordingPrinter : public CommandHandler {
 class FileManagerTest : public testing::Test {
  protected:
   void SetUp() override {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) oldCwd = cwd;
-    root = std::filesystem::temp_directory_path() /
-           ("kmfm-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
+    oldCwd = testsupport::workingDirectory();
+    root = testsupport::freshTestDirectory("kmfm");
     std::filesystem::create_directories(root / "DATA");
     std::filesystem::create_directories(root / "START");
     ASSERT_EQ(dos::mapDrive('C', root.string()), 0);

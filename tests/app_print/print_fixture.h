@@ -25,6 +25,7 @@
 #include "platform/tv/tv.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scratch_dir.h"
 
 namespace printtest {
 
@@ -104,10 +105,7 @@ inline void putChannel(std::int16_t slot, std::int16_t number, ChannelFrequency 
 class PrintTest : public testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("kmprint-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
+    root = testsupport::freshTestDirectory("kmprint");
     std::filesystem::create_directories(root / "KM");
     ASSERT_EQ(dos::mapDrive('C', root.string()), 0);
     if (ChannelStore::listsAreSwapped()) ChannelStore::swapLists();

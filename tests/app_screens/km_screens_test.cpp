@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "tests/app_screens/screens_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace screens {
 namespace {
@@ -12,12 +13,8 @@ class KmScreensTest : public testing::Test {
  protected:
   void SetUp() override {
     ::unsetenv("DOMESTIC");
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) oldCwd = cwd;
-    root = std::filesystem::temp_directory_path() /
-           ("km-screens-main-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
+    oldCwd = testsupport::workingDirectory();
+    root = testsupport::freshTestDirectory("km-screens-main");
     std::filesystem::create_directories(root / "KM");
     ASSERT_EQ(dos::mapDrive('C', root.string()), 0);
     ASSERT_EQ(dos::setCurrentDrive(3), 0);

@@ -33,6 +33,7 @@
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace screens {
 
@@ -75,12 +76,8 @@ class ScreensTest : public testing::Test {
       ::setenv("DOMESTIC", "NO", 1);
     else
       ::unsetenv("DOMESTIC");
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) oldCwd = cwd;
-    root = std::filesystem::temp_directory_path() /
-           ("km-screens-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
+    oldCwd = testsupport::workingDirectory();
+    root = testsupport::freshTestDirectory("km-screens");
     std::filesystem::create_directories(root / "DATA");
     ASSERT_EQ(dos::mapDrive('C', root.string()), 0);
     ASSERT_EQ(dos::setCurrentDrive(3), 0);
