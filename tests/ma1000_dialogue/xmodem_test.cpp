@@ -1,15 +1,20 @@
-// XMODEM both ways: against the real sx and rx of lrzsz over linked pseudo-terminals, and
-// against the simulated programmer for corrupted, refused, repeated and cancelled blocks,
-// time-outs and the start characters.
+// XMODEM both ways: against the real sx and rx of lrzsz over a pseudo-terminal line with line
+// time, and against the simulated programmer for corrupted, refused, repeated and cancelled
+// blocks, time-outs and the start characters.
 #include "ma1000/xmodem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <thread>
 #include <string>
@@ -453,16 +458,90 @@ TEST_F(XmodemReceiveTest, NoBlockWithinTheErrorLimitAndAnEmptyTransfer) {
 
 // ---- against the real sx and rx of lrzsz ----------------------------------------------------
 
+// A serial line to a peer program: what the PC side writes comes out of the peer's pty a few
+// milliseconds later, and what the peer writes to its standard output (a pipe) comes out of
+// the PC side's pty as late, in order, as on a real line where a character is on the wire for
+// a while. lrzsz empties its terminal's input right after each answer it sends, and both its
+// queues when it ends; a link with no line time, or the peer's output waiting in its own pty,
+// would lose bytes there that no serial line loses.
+class DelayLine {
+ public:
+  explicit DelayLine(std::chrono::milliseconds delay) : delay_(delay) {
+    if (::pipe2(peerOut_, O_CLOEXEC) != 0) peerOut_[0] = peerOut_[1] = -1;
+    if (ok()) relay_ = std::thread([this] { Run(); });
+  }
+  ~DelayLine() {
+    stop_ = true;
+    if (relay_.joinable()) relay_.join();
+    for (int fd : peerOut_)
+      if (fd >= 0) ::close(fd);
+  }
+  DelayLine(const DelayLine&) = delete;
+  DelayLine& operator=(const DelayLine&) = delete;
+
+  bool ok() const { return a_.ok() && b_.ok() && peerOut_[0] >= 0; }
+  std::string error() const { return !a_.ok() ? a_.error() : !b_.ok() ? b_.error() : "pipe failed"; }
+  // The PC side's device.
+  const std::string& pathA() const { return a_.slavePath(); }
+  // The peer's terminal (its standard input) and its standard output.
+  const std::string& pathB() const { return b_.slavePath(); }
+  int peerOutput() const { return peerOut_[1]; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Chunk {
+    Clock::time_point due;
+    std::string bytes;
+  };
+  void Run() {
+    std::deque<Chunk> toB, toA;
+    while (!stop_) {
+      const Clock::time_point now = Clock::now();
+      Deliver(toB, b_.masterFd(), now);
+      Deliver(toA, a_.masterFd(), now);
+      int waitMs = 5;
+      for (const auto* q : {&toB, &toA})
+        if (!q->empty()) {
+          const auto left = std::chrono::ceil<std::chrono::milliseconds>(q->front().due - now);
+          waitMs = std::clamp(static_cast<int>(left.count()), 0, waitMs);
+        }
+      pollfd p[3] = {{a_.masterFd(), POLLIN, 0}, {b_.masterFd(), POLLIN, 0}, {peerOut_[0], POLLIN, 0}};
+      if (::poll(p, 3, waitMs) <= 0) continue;
+      Take(p[0], toB);
+      Take(p[1], toA);
+      Take(p[2], toA);
+    }
+  }
+  void Take(const pollfd& p, std::deque<Chunk>& queue) {
+    if ((p.revents & POLLIN) == 0) return;
+    char buf[4096];
+    const ssize_t n = ::read(p.fd, buf, sizeof buf);
+    if (n > 0) queue.push_back({Clock::now() + delay_, std::string(buf, static_cast<std::size_t>(n))});
+  }
+  static void Deliver(std::deque<Chunk>& queue, int fd, Clock::time_point now) {
+    while (!queue.empty() && queue.front().due <= now) {
+      harness::writeAll(fd, queue.front().bytes);
+      queue.pop_front();
+    }
+  }
+
+  harness::PtyPair a_;
+  harness::PtyPair b_;
+  int peerOut_[2] = {-1, -1};
+  std::chrono::milliseconds delay_;
+  std::atomic<bool> stop_{false};
+  std::thread relay_;
+};
+
 class LrzszTest : public XmodemTest {
  protected:
   void SetUp() override {
     XmodemTest::SetUp();
-    if (!harness::SocatPair::available() || ::access("/usr/bin/sx", X_OK) != 0 ||
-        ::access("/usr/bin/rx", X_OK) != 0)
-      GTEST_SKIP() << "socat or lrzsz (sx, rx) not installed";
-    pair_ = std::make_unique<harness::SocatPair>();
-    if (!pair_->ok()) GTEST_SKIP() << pair_->error();
-    ::setenv("DOS_COM1", pair_->pathA().c_str(), 1);
+    if (::access("/usr/bin/sx", X_OK) != 0 || ::access("/usr/bin/rx", X_OK) != 0)
+      GTEST_SKIP() << "lrzsz (sx, rx) not installed";
+    line_ = std::make_unique<DelayLine>(std::chrono::milliseconds(3));
+    if (!line_->ok()) GTEST_SKIP() << line_->error();
+    ::setenv("DOS_COM1", line_->pathA().c_str(), 1);
     dos::setClock(&system_);
   }
   void TearDown() override {
@@ -470,15 +549,15 @@ class LrzszTest : public XmodemTest {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    pair_.reset();
+    line_.reset();
     XmodemTest::TearDown();
   }
   // Runs sx or rx in drive C:'s directory on the other end of the line.
   void Start(const std::string& command) {
-    const std::string line = "cd '" + dir_ + "' && exec " + command + " <'" + pair_->pathB() + "' >'" +
-                             pair_->pathB() + "' 2>/dev/null";
+    const std::string line = "cd '" + dir_ + "' && exec " + command + " <'" + line_->pathB() + "' 2>/dev/null";
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::dup2(line_->peerOutput(), 1);
       ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -489,7 +568,7 @@ class LrzszTest : public XmodemTest {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::unique_ptr<harness::SocatPair> pair_;
+  std::unique_ptr<DelayLine> line_;
   dos::SystemClock system_;
   pid_t pid_ = -1;
 };
