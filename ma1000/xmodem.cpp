@@ -299,8 +299,13 @@ std::uint16_t sfilexm(const std::string& FileName, XmodemParams& r, std::uint16_
   if (sendControl(r, r.Eot) != 0) {
     result = kXmEotFailed;
   } else {
+    // A receiver confirms EOT only after a quiet second (so that line noise is not taken for
+    // the end), which is as long as this wait: a time-out waits again, as for the start
+    // character and the answers to blocks, while the error count is within the limit.
     std::uint8_t c = 0;
-    const int st = timedRead(r, {r.Ack}, r.SecondTimeout, c);
+    int st = timedRead(r, {r.Ack}, r.SecondTimeout, c);
+    while (st == kXmTimeout && r.ErrorCount <= r.ErrorLimit)
+      st = timedRead(r, {r.Ack}, r.SecondTimeout, c);
     if (st == 0) result = r.ErrorCount > r.ErrorLimit ? kXmEndErrorLimit : 0;
     else if (st == kXmTimeout) result = kXmTimeout;
     else result = kXmEotNotAcked;

@@ -315,6 +315,46 @@ TEST_F(XmodemTest, EndOfTransferNotAcknowledged) {
   EXPECT_EQ(blocks, 1);
 }
 
+TEST_F(XmodemTest, AnswerToTheEndOfTransferIsAwaitedWithinTheErrorLimit) {
+  {
+    // Every answer comes 1.5 s late: past the second time-out, the EOT's ACK still counts.
+    sim::Programmer& device = UseSimulator();
+    device.faults().xmodemDelayMs = 1500;
+    WriteFile("tempy", Pattern(128, 5));
+    Open();
+    bool ok = true;
+    SendProgrammerCommand("W", ok);
+    Init(1);
+    XmodemSendSetup(params_);
+    std::uint16_t blocks = 0;
+    EXPECT_EQ(sfilexm("tempy", params_, blocks, 1), 0);
+    CloseProgrammerPort();
+    EXPECT_EQ(blocks, 1);
+    EXPECT_TRUE(device.transferDone());
+  }
+  {
+    // No answer at all: one wait of the second time-out per error, 13 in all, then 10.
+    harness::PtyPair& port = UseBarePort();
+    serving_.waitUs = 0;
+    WriteFile("tempy", Pattern(128, 1));
+    Open();
+    Init(0);
+    port.write(std::string(1, NAK) + std::string(1, ACK));  // the start and the block's ACK
+    const std::uint64_t before = serving_.monotonicMs();
+    std::uint16_t blocks = 0;
+    EXPECT_EQ(sfilexm("tempy", params_, blocks, 1), kXmTimeout);
+    const std::uint64_t waited = serving_.monotonicMs() - before;
+    CloseProgrammerPort();
+    EXPECT_EQ(blocks, 1);
+    EXPECT_GE(waited, 13u * 1000u);
+    EXPECT_LE(waited, 13u * 2000u + 1000u);
+    // The block and one EOT, not sent again.
+    const std::string sent = port.read(1000, 50);
+    EXPECT_EQ(sent.size(), 133u) << Printable(sent);
+    EXPECT_EQ(sent.back(), EOT);
+  }
+}
+
 // ---- against the simulator: receiving ("R") -----------------------------------------------
 
 class XmodemReceiveTest : public XmodemTest {
