@@ -33,57 +33,16 @@
 #include "platform/screen/screen.h"
 #include "platform/tv/tv.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/kvm_file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace kmfm {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// One channel slot of a list image: 40 bytes, little-endian.
-struct SlotBytes {
-  std::int16_t number = 0;
-  std::uint16_t txKHz = 0xFFFF;
-  std::uint8_t txHundredths = 0xFF;
-  std::uint16_t rxKHz = 0xFFFF;
-  std::uint8_t rxHundredths = 0xFF;
-  std::string sideband, emergency, selcall, comment;  // raw field bytes (padded with NULs)
-};
-
-inline void putField(Bytes& out, const std::string& raw, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) out.push_back(i < raw.size() ? std::uint8_t(raw[i]) : 0);
-}
-
-inline void putSlot(Bytes& out, const SlotBytes& s) {
-  const auto n = static_cast<std::uint16_t>(s.number);
-  out.push_back(std::uint8_t(n & 0xFF));
-  out.push_back(std::uint8_t(n >> 8));
-  out.push_back(std::uint8_t(s.txKHz & 0xFF));
-  out.push_back(std::uint8_t(s.txKHz >> 8));
-  out.push_back(s.txHundredths);
-  out.push_back(std::uint8_t(s.rxKHz & 0xFF));
-  out.push_back(std::uint8_t(s.rxKHz >> 8));
-  out.push_back(s.rxHundredths);
-  putField(out, s.sideband, 4);
-  putField(out, s.emergency, 4);
-  putField(out, s.selcall, 4);
-  putField(out, s.comment, 20);
-}
-
-// A channel data file: magic, the 40-byte comment field, the three flags and 16 slots (those
-// given, then empty ones).
-inline Bytes dataFile(const std::string& commentField, std::vector<SlotBytes> slots = {},
-                      std::uint8_t empty = 0, std::uint8_t modified = 0, std::uint8_t sorted = 0,
-                      const std::string& magic = "KM") {
-  Bytes out;
-  putField(out, magic, 2);
-  putField(out, commentField, 40);
-  out.push_back(empty);
-  out.push_back(modified);
-  out.push_back(sorted);
-  slots.resize(16);
-  for (const SlotBytes& s : slots) putSlot(out, s);
-  return out;
-}
+using testsupport::Bytes;
+using testsupport::dataFile;
+using testsupport::putField;
+using testsupport::putSlot;
+using testsupport::SlotBytes;
 
 // What reached the stand-ins, in order: "editor:202", "name:BOAT", "comment:...",
 // "print:160:<name>|<comment>".
