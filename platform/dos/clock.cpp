@@ -118,7 +118,25 @@ bool midnightPassed() {
   return passed;
 }
 
-void delayMs(std::uint32_t ms) { clock().sleepMs(ms); }
+namespace {
+BeforeWaitHook beforeWaitHook = nullptr;
+bool inBeforeWait = false;
+}  // namespace
+
+void setBeforeWaitHook(BeforeWaitHook hook) { beforeWaitHook = hook; }
+
+void beforeWait() {
+  // A hook that itself waits must not call itself again.
+  if (beforeWaitHook == nullptr || inBeforeWait) return;
+  inBeforeWait = true;
+  beforeWaitHook();
+  inBeforeWait = false;
+}
+
+void delayMs(std::uint32_t ms) {
+  beforeWait();
+  clock().sleepMs(ms);
+}
 
 std::uint16_t packDosDate(const DateTime& t) {
   const int y = t.year < 1980 ? 0 : (t.year > 2107 ? 127 : t.year - 1980);

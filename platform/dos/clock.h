@@ -79,8 +79,15 @@ inline constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 std::uint32_t biosTicks();
 // True once when the tick count passed midnight since the last call (as the BIOS flag).
 bool midnightPassed();
-// Waits the given milliseconds on the clock.
+// Waits the given milliseconds on the clock (after beforeWait()).
 void delayMs(std::uint32_t ms);
+
+// Every wait of the platform layers (delays, serial and port waits, the framework's idle) first
+// calls beforeWait(), so that what the program has drawn reaches the terminal before it waits
+// on a device or the clock. The screen layer installs the hook; without one it does nothing.
+using BeforeWaitHook = void (*)();
+void setBeforeWaitHook(BeforeWaitHook hook);
+void beforeWait();
 
 // DOS packed date and time of a file or a time stamp.
 std::uint16_t packDosDate(const DateTime& t);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos/clock.h"
 #include "platform/screen/headless.h"
 
 namespace scr {
@@ -66,13 +67,22 @@ ScreenBuffer& screen() {
   return s;
 }
 
+namespace {
+// Every wait of the platform layers shows the screen first.
+void flushBeforeWait() { flush(); }
+}  // namespace
+
 Backend& backend() {
   auto& b = installedBackend();
-  if (!b) b = std::make_unique<HeadlessBackend>();
+  if (!b) {
+    b = std::make_unique<HeadlessBackend>();
+    dos::setBeforeWaitHook(&flushBeforeWait);
+  }
   return *b;
 }
 
 void setBackend(std::unique_ptr<Backend> b) {
+  dos::setBeforeWaitHook(&flushBeforeWait);
   auto& slot = installedBackend();
   // The old back end goes first, so a terminal is given back before another one takes it.
   slot.reset();
