@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -324,4 +325,62 @@ int serialFlushInput(int port) {
   tcflush(p.fd, TCIFLUSH);
   p.receive.clear();
   return kOk;
+}
+
+int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd) {
+  using namespace serialkit;
+  if (!validPort(port)) return kBadPort;
+  Port& p = ports[port - 1];
+  if (p.fd < 0) return kNotOpen;
+  poll(p);
+  if (p.receive.count() > 0) return kOk;
+  if (maxMs == 0) return kReceiveEmpty;
+  dos::beforeWait();
+
+  dos::Clock& clock = dos::clock();
+  if (dynamic_cast<dos::SystemClock*>(&clock) == nullptr) {
+    // Virtual time: one look at the device, then the clock moves on as a short delay would.
+    clock.sleepMs(1);
+    poll(p);
+    return p.receive.count() > 0 ? kOk : kReceiveEmpty;
+  }
+
+  const std::uint64_t deadline = clock.monotonicMs() + maxMs;
+  // A device that reports a hang-up or an error (the far end of a pty went away) does so at
+  // every poll; it is then looked at again only every kQuietMs, so the wait sleeps meanwhile.
+  constexpr std::uint64_t kQuietMs = 50;
+  bool quiet = false;
+  for (;;) {
+    const std::uint64_t now = clock.monotonicMs();
+    if (now >= deadline) return kReceiveEmpty;
+    std::uint64_t left = deadline - now;
+    if (quiet && left > kQuietMs) left = kQuietMs;
+    if (left > 60000) left = 60000;
+    const short portEvents = static_cast<short>(POLLIN | (p.transmit.count() > 0 ? POLLOUT : 0));
+    pollfd fds[2] = {pollfd{quiet ? -1 : p.fd, portEvents, 0}, pollfd{wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    const int r = ::poll(fds, count, static_cast<int>(left));
+    if (r < 0 && errno != EINTR) {
+      clock.sleepMs(static_cast<std::uint32_t>(left < 10 ? left : 10));
+      continue;
+    }
+    if (count > 1 && fds[1].revents != 0) {
+      if ((fds[1].revents & POLLIN) != 0) return kReceiveEmpty;
+      wakeFd = -1;  // a closed or failed descriptor cannot wake anyone
+    }
+    if (quiet) {
+      // Time to look at the device again.
+      quiet = false;
+      poll(p);
+      if (p.receive.count() > 0) return kOk;
+      continue;
+    }
+    if (fds[0].revents != 0) {
+      poll(p);
+      if (p.receive.count() > 0) return kOk;
+      // Input readiness that brought nothing: a hang-up, an error, or a device that keeps
+      // saying so; do not spin on it.
+      if ((fds[0].revents & ~POLLOUT) != 0) quiet = true;
+    }
+  }
 }

@@ -14,7 +14,9 @@
 //   use the device, 63 the device is not a serial line or refused its settings.
 //
 // The queues are polled: every operation on a port moves what the device has received into
-// the receive queue and what is waiting in the transmit queue out to the device.
+// the receive queue and what is waiting in the transmit queue out to the device. A program
+// that waits for a byte blocks in serialWaitReceive instead of calling serialGetChar again and
+// again.
 #pragma once
 
 #include <cstdint>
@@ -78,3 +80,11 @@ int serialPutChar(int port, std::uint8_t byte);
 int serialGetChar(int port, std::uint8_t& byte, int& remaining, std::uint16_t& errorWord);
 // Discards everything received and not yet taken.
 int serialFlushInput(int port);
+// Waits until the receive queue holds a byte (status 0), at most maxMs milliseconds (then 10).
+// When wakeFd is a descriptor (not -1), input becoming readable there also ends the wait
+// (status 10; the input is left for its reader). Meanwhile what the transmit queue holds goes
+// on to the device. The wait blocks on the device, after dos::beforeWait(), and returns at
+// once when a byte is already queued. On a clock other than the host's (a test's virtual
+// clock) it does not block: it looks once and lets the clock move on by at most 1 ms, so that
+// a caller looping until its time-out neither hangs nor loses track of the time.
+int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd = -1);

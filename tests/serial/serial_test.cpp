@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos/clock.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -39,6 +41,11 @@ class PtyPort {
   }
   const std::string& slave() const { return slave_; }
   int master() const { return master_; }
+  // The far end goes away: the device side sees a hang-up from now on.
+  void hangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
 
   void send(const Bytes& b) {
     ASSERT_EQ(::write(master_, b.data(), b.size()), static_cast<ssize_t>(b.size()));
@@ -331,6 +338,134 @@ TEST_F(SerialKitTest, CloseSendsWhatIsQueuedAndReopenWorks) {
   ASSERT_EQ(serialOpenPort(1, 256, 256, 0, 0), serialkit::kOk) << "opening an open port reopens it";
   EXPECT_EQ(serialPutChar(1, 0x55), serialkit::kOk);
   EXPECT_EQ(pty.receive(1), Bytes{0x55});
+}
+
+// --- waiting for a byte ---------------------------------------------------------------------
+
+// Processor time this thread has used, in milliseconds.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct WaitOutcome {
+  int status = -1;
+  double wallMs = 0;
+  double cpuMs = 0;
+};
+
+WaitOutcome timedWait(int port, std::uint32_t maxMs, int wakeFd = -1) {
+  WaitOutcome o;
+  const auto start = Clock::now();
+  const double cpu = threadCpuMs();
+  o.status = serialWaitReceive(port, maxMs, wakeFd);
+  o.cpuMs = threadCpuMs() - cpu;
+  o.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return o;
+}
+
+int hookCalls = 0;
+void countHook() { ++hookCalls; }
+
+// What ends a wait, and that the thread sleeps until then instead of looking again and again.
+TEST_F(SerialKitTest, WaitBlocksUntilAByteTheTimeOrTheWakeDescriptor) {
+  ASSERT_EQ(serialOpenPort(1, 256, 256, 0, 0), serialkit::kOk);
+  int wake[2];
+  ASSERT_EQ(pipe(wake), 0);
+  struct Case {
+    const char* what;
+    std::uint32_t maxMs;
+    bool byteLater;   // the far end sends a byte after 300 ms
+    bool wakeLater;   // the wake descriptor becomes readable after 300 ms
+    bool hangUp;      // the far end went away before the wait
+    int status;
+    double minMs, maxWallMs;
+  };
+  const Case cases[] = {
+      {"nothing comes", 400, false, false, false, serialkit::kReceiveEmpty, 395, 3000},
+      {"a byte comes", 5000, true, false, false, serialkit::kOk, 250, 4000},
+      {"a key comes", 5000, false, true, false, serialkit::kReceiveEmpty, 250, 4000},
+      {"the device hung up", 500, false, false, true, serialkit::kReceiveEmpty, 495, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.hangUp) pty.hangUp();
+    std::thread peer([&] {
+      if (!c.byteLater && !c.wakeLater) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (c.byteLater) pty.send({0x5A});
+      if (c.wakeLater) {
+        EXPECT_EQ(::write(wake[1], "k", 1), 1);
+      }
+    });
+    const WaitOutcome o = timedWait(1, c.maxMs, wake[0]);
+    peer.join();
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_GE(o.wallMs, c.minMs);
+    EXPECT_LE(o.wallMs, c.maxWallMs);
+    // A wait that looked at the device in a loop would use about as much processor time as
+    // it waited.
+    EXPECT_LT(o.cpuMs, o.wallMs / 5) << "wall " << o.wallMs << " ms";
+    if (c.byteLater) {
+      std::uint8_t b = 0;
+      int remaining = -1;
+      std::uint16_t err = 0;
+      EXPECT_EQ(serialGetChar(1, b, remaining, err), serialkit::kOk);
+      EXPECT_EQ(b, 0x5A);
+    }
+    if (c.wakeLater) {
+      char k = 0;
+      EXPECT_EQ(::read(wake[0], &k, 1), 1) << "the input is left for its reader";
+    }
+  }
+  ::close(wake[0]);
+  ::close(wake[1]);
+}
+
+TEST_F(SerialKitTest, WaitShowsTheScreenBeforeItBlocksAndNotWhenAByteIsThere) {
+  ASSERT_EQ(serialOpenPort(1, 256, 256, 0, 0), serialkit::kOk);
+  dos::setBeforeWaitHook(&countHook);
+  hookCalls = 0;
+  EXPECT_EQ(serialWaitReceive(1, 0), serialkit::kReceiveEmpty) << "0 ms: a look, no wait";
+  EXPECT_EQ(hookCalls, 0);
+  EXPECT_EQ(serialWaitReceive(1, 20), serialkit::kReceiveEmpty);
+  EXPECT_EQ(hookCalls, 1);
+  pty.send({1, 2});
+  EXPECT_EQ(serialWaitReceive(1, 2000), serialkit::kOk);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the second byte arrives
+  std::uint8_t b = 0;
+  int remaining = -1;
+  std::uint16_t err = 0;
+  ASSERT_EQ(serialGetChar(1, b, remaining, err), serialkit::kOk);
+  EXPECT_EQ(b, 1);
+  hookCalls = 0;
+  EXPECT_EQ(serialWaitReceive(1, 2000), serialkit::kOk) << "a queued byte ends the wait at once";
+  EXPECT_EQ(hookCalls, 0);
+  dos::setBeforeWaitHook(nullptr);
+}
+
+TEST_F(SerialKitTest, WaitOnAVirtualClockLooksOnceAndMovesTheClockOneMillisecond) {
+  ASSERT_EQ(serialOpenPort(1, 256, 256, 0, 0), serialkit::kOk);
+  dos::ScopedVirtualClock clock;
+  EXPECT_EQ(serialWaitReceive(1, 0), serialkit::kReceiveEmpty);
+  EXPECT_EQ(clock->monotonicMs(), 0u);
+  EXPECT_EQ(serialWaitReceive(1, 60000), serialkit::kReceiveEmpty);
+  EXPECT_EQ(clock->monotonicMs(), 1u) << "a virtual wait neither hangs nor jumps to its end";
+  pty.send({7});
+  int status = serialkit::kReceiveEmpty;
+  const auto end = Clock::now() + std::chrono::seconds(2);
+  while (status != serialkit::kOk && Clock::now() < end) status = serialWaitReceive(1, 1000);
+  EXPECT_EQ(status, serialkit::kOk);
+  const std::uint64_t at = clock->monotonicMs();
+  EXPECT_EQ(serialWaitReceive(1, 1000), serialkit::kOk);
+  EXPECT_EQ(clock->monotonicMs(), at) << "a queued byte costs no time";
+}
+
+TEST_F(SerialKitTest, WaitOnBadAndClosedPorts) {
+  EXPECT_EQ(serialWaitReceive(0, 10), serialkit::kBadPort);
+  EXPECT_EQ(serialWaitReceive(5, 10), serialkit::kBadPort);
+  EXPECT_EQ(serialWaitReceive(1, 10), serialkit::kNotOpen);
 }
 
 }  // namespace
