@@ -6,17 +6,11 @@
 // not there (null) receives nothing.
 #pragma once
 
+#include "chanstore/km_commands.h"  // CommandHandler
 #include "platform/tv/event.h"
 
 class TView;
 class ConfigFile;
-
-// A handler object that is not a view: its one operation carries out the commands handed to it.
-class CommandHandler {
- public:
-  virtual ~CommandHandler() = default;
-  virtual void handleEvent(TEvent& event) = 0;
-};
 
 // The program-wide objects (set by main, null until then).
 extern CommandHandler* fileManager;

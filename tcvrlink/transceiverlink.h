@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "chanstore/channelstore.h"
+#include "chanstore/km_commands.h"
 #include "platform/tv/dialog.h"
 #include "platform/tv/event.h"
-#include "app/commands.h"
-#include "app/handlers.h"
 #include "tcvrlink/packetlink.h"
 
 class TransceiverLink;
