@@ -140,11 +140,13 @@ void ReadEpromFromFile(bool& Ok) {
       if (hex) {
         HexSourceName = name;
         BinaryTargetName = name;
-        if (ConvertIntelHexToBinary()) {
-          DataFileIsHex = 1;
-          armSignalConversion();
-        } else {
-          Ok = false;
+        switch (ConvertIntelHexToBinary()) {
+          case HexConversion::Converted:
+            DataFileIsHex = 1;
+            armSignalConversion();
+            break;
+          case HexConversion::Binary: break;  // read as the image it is
+          case HexConversion::Refused: Ok = false; break;
         }
       }
     }

@@ -124,9 +124,54 @@ std::string EncodeIntelHex(std::span<const std::uint8_t> binary) {
   return text;
 }
 
+namespace {
+
+// The next line of the text from pos on, without its line end, trailing blanks and a DOS
+// end-of-file mark, none of which is part of a record.
+std::string_view nextLine(std::string_view text, std::size_t& pos) {
+  std::size_t end = text.find('\n', pos);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view line = text.substr(pos, end - pos);
+  pos = end + 1;
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t' ||
+                           line.back() == '\x1A'))
+    line.remove_suffix(1);
+  return line;
+}
+
+// The bytes of a record line (':' LL AAAA TT, LL data bytes, checksum): its length and
+// checksum are checked, its type is not.
+HexFault parseRecord(std::string_view line, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  if (line.size() < 11 || (line.size() - 1) % 2 != 0) return HexFault::BadRecord;
+  for (std::size_t i = 1; i < line.size(); i += 2) {
+    const long b = ParseHex(line.substr(i, 2));
+    if (b < 0) return HexFault::BadRecord;
+    bytes.push_back(static_cast<std::uint8_t>(b));
+  }
+  if (bytes.size() != std::size_t{bytes[0]} + 5) return HexFault::BadRecord;
+  unsigned sum = 0;
+  for (std::uint8_t b : bytes) sum += b;
+  return (sum & 0xFF) != 0 ? HexFault::Checksum : HexFault::None;
+}
+
+}  // namespace
+
+bool HoldsIntelHexRecord(std::string_view text) {
+  std::vector<std::uint8_t> bytes;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::string_view line = nextLine(text, pos);
+    if (!line.empty() && line.front() == ':' && parseRecord(line, bytes) == HexFault::None)
+      return true;
+  }
+  return false;
+}
+
 HexDecodeResult DecodeIntelHex(std::string_view text) {
   HexDecodeResult r;
   std::vector<std::uint8_t> image(kWhole, 0xFF);
+  std::vector<std::uint8_t> bytes;
   bool upper = false;
   std::uint32_t base = 0;
   std::size_t lineNo = 0;
@@ -138,32 +183,14 @@ HexDecodeResult DecodeIntelHex(std::string_view text) {
     return r;
   };
   while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
+    const std::string_view line = nextLine(text, pos);
     ++lineNo;
-    // Line ends, trailing blanks and the DOS end-of-file mark are not part of a record.
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t' ||
-                             line.back() == '\x1A'))
-      line.remove_suffix(1);
     if (line.empty() || line.front() != ':') continue;
     records = true;
 
-    // ':' LL AAAA TT, LL data bytes, checksum.
-    if (line.size() < 11 || (line.size() - 1) % 2 != 0) return fail(HexFault::BadRecord);
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 1; i < line.size(); i += 2) {
-      const long b = ParseHex(line.substr(i, 2));
-      if (b < 0) return fail(HexFault::BadRecord);
-      bytes.push_back(static_cast<std::uint8_t>(b));
-    }
+    const HexFault fault = parseRecord(line, bytes);
+    if (fault != HexFault::None) return fail(fault);
     const std::size_t length = bytes[0];
-    if (bytes.size() != length + 5) return fail(HexFault::BadRecord);
-    unsigned sum = 0;
-    for (std::uint8_t b : bytes) sum += b;
-    if ((sum & 0xFF) != 0) return fail(HexFault::Checksum);
-
     const std::uint32_t address = (std::uint32_t{bytes[1]} << 8) | bytes[2];
     const std::uint8_t type = bytes[3];
     const std::uint8_t* data = bytes.data() + 4;
@@ -199,16 +226,28 @@ HexDecodeResult DecodeIntelHex(std::string_view text) {
   return r;
 }
 
-bool ConvertIntelHexToBinary() {
+HexConversion ConvertIntelHexToBinary() {
   crt::writeLn();
   crt::writeLn();
   crt::writeLn("Converting IntelHex File To Binary.");
   crt::writeLn("Please Wait....");
 
   std::vector<std::uint8_t> bytes;
-  readWhole(HexSourceName, bytes);
+  const int e = dos::readWholeFile(HexSourceName, bytes, kMaxHexFile);
+  if (e == dos::kErrNotEnoughMemory) {
+    crt::writeLn();
+    crt::writeLn("File Too Large For An EPROM, IntelHex File Not Converted ! ");
+    ReadLine();
+    return HexConversion::Refused;
+  }
+  if (e != 0) dos::runtimeError(dos::ioResultFromDosError(e));
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   HexDecodeResult r = DecodeIntelHex(text);
+  // A binary image whose first bytes happen to hold ':' has the size of an EPROM and not one
+  // line that is a record.
+  if (r.fault != HexFault::None && (bytes.size() == kHalf || bytes.size() == kWhole) &&
+      !HoldsIntelHexRecord(text))
+    return HexConversion::Binary;
   if (r.fault != HexFault::None) {
     crt::writeLn();
     const std::string where = " (line " + std::to_string(r.line) + ")";
@@ -223,11 +262,11 @@ bool ConvertIntelHexToBinary() {
       default: crt::writeLn("No IntelHex Records Found, File Not Converted ! "); break;
     }
     ReadLine();
-    return false;
+    return HexConversion::Refused;
   }
   replaceFile(BinaryTargetName, WorkFilePath(BinaryTargetName, kBinaryWorkFile), r.binary);
   if (HexSourceName != BinaryTargetName) dos::deleteFile(HexSourceName);
-  return true;
+  return HexConversion::Converted;
 }
 
 void ConvertBinaryToIntelHex() {

@@ -54,11 +54,20 @@ struct HexDecodeResult {
   std::vector<std::uint8_t> binary;  // 32768 or 65536 bytes when there is no fault
 };
 HexDecodeResult DecodeIntelHex(std::string_view text);
+// True when some line of the text is a record whose length and checksum are right.
+bool HoldsIntelHexRecord(std::string_view text);
 
-// Replaces the Intel HEX file HexSourceName by its binary form under BinaryTargetName. A fault
-// in the text is shown and waits for Return; the file then stays as it was and the result is
-// false. A file error ends the program with a run-time I/O error, the file as it was.
-bool ConvertIntelHexToBinary();
+enum class HexConversion : std::uint8_t {
+  Converted,  // the binary form is in BinaryTargetName
+  Binary,     // the file is a binary image after all: left as it is, nothing shown
+  Refused,    // damaged or too large: shown, the file as it was
+};
+// Replaces the Intel HEX file HexSourceName by its binary form under BinaryTargetName. A file
+// of the size of an image (32 KB or 64 KB) in which no line is a record is a binary image
+// whose first bytes hold ':'. A fault in the text, or a file far too large for an EPROM, is
+// shown and waits for Return; the file then stays as it was. A file error ends the program
+// with a run-time I/O error, the file as it was.
+HexConversion ConvertIntelHexToBinary();
 // Replaces the binary file BinaryTargetName by its Intel HEX form under HexSourceName; file
 // errors end the program with a run-time I/O error, the binary as it was.
 void ConvertBinaryToIntelHex();

@@ -156,18 +156,78 @@ TEST_F(DeviceTest, DamagedIntelHexIsReportedAndLeftAsItWas) {
   }
 }
 
-TEST_F(DeviceTest, BinaryTakenForIntelHexIsNotReplaced) {
-  Bytes b32 = Pattern(32768, 43);
-  b32[2] = ':';
-  for (auto& b : b32)
+TEST_F(DeviceTest, BinaryImageWhoseFirstBytesHoldAColonIsReadAsTheImage) {
+  Bytes first = Pattern(32768, 43);
+  first[0] = ':';
+  Bytes third = Pattern(32768, 47);
+  third[2] = ':';
+  for (auto& b : third)
     if (b == '\n') b = 0;  // no line of it begins with ':'
-  WriteFile("eprom.dat", b32);
-  At([&] { EXPECT_TRUE(OnScreen("No IntelHex Records Found, File Not Converted ! ")); });
-  TypeText("\r");
-  bool ok = true;
-  ReadEprom(ok, true);
-  EXPECT_FALSE(ok);
-  EXPECT_TRUE(ReadFile("eprom.dat") == b32);
+  Bytes lower = Pattern(65536, 48);
+  lower[0] = ':';
+  lower[1] = '1';
+  lower[2] = '0';
+  struct Case {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"32 KB, ':' first", first},
+      {"32 KB, ':' third, no line begins with ':'", third},
+      {"64 KB whose lower half begins with \":10\"", lower},
+  };
+  for (const auto& c : cases) {
+    WriteFile("eprom.dat", c.file);
+    std::fill(ImageBuffer, ImageBuffer + kImageSize, 0);
+    bool ok = false;
+    ReadEprom(ok, true);
+    EXPECT_TRUE(ok) << c.name;
+    EXPECT_TRUE(ImageLoaded) << c.name;
+    EXPECT_TRUE(Buffer() == Bytes(c.file.end() - 32768, c.file.end())) << c.name;
+    EXPECT_EQ(DataFileIsHex, 0) << c.name;
+    EXPECT_TRUE(ReadFile("eprom.dat") == c.file) << c.name;
+    EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"}) << c.name;
+  }
+  EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(DeviceTest, DamagedOrOversizedIntelHexIsStillRefused) {
+  // Records and one damaged line, made up to exactly 32 KB with empty lines.
+  std::string damaged = Hex(Pattern(4096, 49));
+  const std::size_t second = damaged.find('\n') + 1;
+  damaged[second + 20] = damaged[second + 20] == 'A' ? 'B' : 'A';
+  while (damaged.size() < 32768) damaged += "\r\n";
+  damaged.resize(32768);
+  // Not the size of an image: a binary with ':' first is not taken for one.
+  Bytes odd = Pattern(32768 + 128, 50);
+  odd[0] = ':';
+  // Far larger than the text of any EPROM.
+  std::string huge;
+  const std::string record = promser_test::HexRecord(0, 0, Bytes(32, 0x11)) + "\r\n";
+  while (huge.size() <= 4u * 1024 * 1024) huge += record;
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string message;
+  } cases[] = {
+      {"damaged Intel HEX of 32 KB", Bytes(damaged.begin(), damaged.end()),
+       "Checksum Error, IntelHex File Corrupted ! "},
+      {"binary of another size", odd, "IntelHex File Corrupted ! "},
+      {"more than 4 MB", Bytes(huge.begin(), huge.end()),
+       "File Too Large For An EPROM, IntelHex File Not Converted ! "},
+  };
+  for (const auto& c : cases) {
+    WriteFile("eprom.dat", c.file);
+    At([&] { EXPECT_TRUE(OnScreen(c.message)) << c.name << "\n" << ScreenDump(); });
+    TypeText("\r");
+    bool ok = true;
+    ReadEprom(ok, true);
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_FALSE(ImageLoaded) << c.name;
+    EXPECT_EQ(DataFileIsHex, 0) << c.name;
+    EXPECT_TRUE(ReadFile("eprom.dat") == c.file) << c.name;
+    EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"}) << c.name;
+  }
+  EXPECT_EQ(keys_->pending(), 0u);
 }
 
 TEST_F(DeviceTest, ProgramWritesTheFileAndAFileErrorIsAFailure) {

@@ -93,6 +93,7 @@ struct RunCase {
   bool hex;
   std::vector<std::string> args;
   const char* file;
+  bool colonFirst = false;  // a binary whose first byte is ':'
 };
 
 TEST_F(PromserRunTest, ReadProgramReadAgainAndExitOnTheDataFile) {
@@ -101,6 +102,8 @@ TEST_F(PromserRunTest, ReadProgramReadAgainAndExitOnTheDataFile) {
       {"4633, 64 KB Intel HEX eprom.dat", golden::k4633, {scr::kbDown}, true, {}, "eprom.dat"},
       {"4630, 32 KB Intel HEX named", golden::k4630, {scr::kbRight}, true, {"c:", "r4630.hex"},
        "r4630.hex"},
+      {"4633, 64 KB binary whose lower half begins with ':'", golden::k4633, {scr::kbDown}, false,
+       {}, "eprom.dat", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +114,7 @@ TEST_F(PromserRunTest, ReadProgramReadAgainAndExitOnTheDataFile) {
       binary = Pattern(32768, 50);  // the transceiver's half
       binary.insert(binary.end(), g.image.begin(), g.image.end());
     }
+    if (c.colonFirst) binary[0] = ':';
     if (c.hex)
       WriteText(c.file, HexText(binary, 16));
     else
