@@ -36,6 +36,39 @@ std::int16_t replyTimeout(std::uint8_t id) {
   }
 }
 
+// Before a channel is sent, its slot takes the option texts that the transceiver will give
+// back for it, so that a later verify compares what was sent: an empty sideband (a channel
+// that got its number after its frequency never received the standard settings) takes the
+// standard sideband; a sideband other than "U", "L" and "LU" becomes the "U" it is sent as;
+// an emergency or selcall text that only begins with "E" or "S" becomes that letter.
+// True when a text of the slot changed.
+bool settleOptionTexts(std::int16_t slot) {
+  bool changed = false;
+  char text[4] = {};
+  ChannelStore::getSideband(slot, 0, text);
+  std::string sideband = text;
+  if (sideband.empty()) sideband = std::string(ChannelStore::standardSettings.sideband).substr(0, 3);
+  if (sideband != "U" && sideband != "L" && sideband != "LU") sideband = "U";
+  if (sideband != text) {
+    ChannelStore::setSideband(slot, 0, sideband.c_str());
+    changed = true;
+  }
+  const struct {
+    void (*get)(std::int16_t, std::int16_t, char*);
+    void (*set)(std::int16_t, std::int16_t, const char*);
+    const char* letter;
+  } flags[] = {{&ChannelStore::getEmergency, &ChannelStore::setEmergency, "E"},
+               {&ChannelStore::getSelcall, &ChannelStore::setSelcall, "S"}};
+  for (const auto& f : flags) {
+    f.get(slot, 0, text);
+    if (text[0] == f.letter[0] && std::strcmp(text, f.letter) != 0) {
+      f.set(slot, 0, f.letter);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 }  // namespace
 
 void writeViewLine(TView* view, int column, int row, int width, const TDrawBuffer& buffer) {
@@ -377,10 +410,12 @@ bool TransceiverLink::programChannels() {
   std::int32_t completed = 0;
   int failures = 0;
   bool failed = false;
+  bool settled = false;
   PacketBuffer& packet = packet_;
   for (std::int16_t slot = 0; slot < kChannelsPerList && !failed; ++slot) {
     std::int16_t number = 0;
     getNumber(slot, 0, number);
+    if (number != 0 && settleOptionTexts(slot)) settled = true;
     while (number != 0) {
       if (progressWindow != nullptr) {
         drawProgressLine(2, "Channel Programming:");
@@ -412,6 +447,8 @@ bool TransceiverLink::programChannels() {
     ushort key = 0;
     if (tcvrlink::ui().takeKey(key) && (key & 0xFF) == 27) failed = true;
   }
+  // The grid shows what the list now holds (its fields would write their old texts back).
+  if (settled) send(channelEditor_, cmRefreshList);
   if (failed) {
     box("Failed to program channels.", mfInformation | mfOKButton);
     return false;

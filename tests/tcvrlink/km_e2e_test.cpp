@@ -6,9 +6,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/commands.h"
@@ -29,12 +33,14 @@ using linktest::makeSlot;
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
-class KmEndToEnd : public ::testing::TestWithParam<sim::Model> {
+// km in the headless screen with the simulated transceiver of the given model as COM1 and a
+// drive C: of its own.
+class KmOnPty : public ::testing::Test {
  protected:
-  KmEndToEnd()
-      : pty(GetParam()),
+  explicit KmOnPty(sim::Model model)
+      : pty(model),
         com1("DOS_COM1", pty.slavePath().c_str()),
-        domestic("DOMESTIC", GetParam() == sim::Model::m5860 ? "NO" : nullptr) {
+        domestic("DOMESTIC", model == sim::Model::m5860 ? "NO" : nullptr) {
     hb = testsupport::installHeadlessScreen(100000);
     testsupport::throwWhenScriptExhausted(hb);
     scr::screen().clear();
@@ -48,7 +54,7 @@ class KmEndToEnd : public ::testing::TestWithParam<sim::Model> {
     pty.setSettleWrites(true);
     clock.setPeer([this](std::uint64_t ms) { pty.pump(ms); });
   }
-  ~KmEndToEnd() override {
+  ~KmOnPty() override {
     clock.setPeer(nullptr);
     TView::TheTopView = nullptr;
     dos::resetDrivesFromEnvironment();
@@ -63,6 +69,11 @@ class KmEndToEnd : public ::testing::TestWithParam<sim::Model> {
   linktest::ScopedEnv domestic;
   scr::HeadlessBackend* hb = nullptr;
   std::string dir;
+};
+
+class KmEndToEnd : public KmOnPty, public ::testing::WithParamInterface<sim::Model> {
+ protected:
+  KmEndToEnd() : KmOnPty(GetParam()) {}
 };
 
 bool screenShows(scr::HeadlessBackend* hb, const std::string& text) { return hb->contains(text); }
@@ -134,5 +145,102 @@ INSTANTIATE_TEST_SUITE_P(Models, KmEndToEnd, ::testing::Values(sim::Model::m5720
                          [](const auto& info) {
                            return std::string(info.param == sim::Model::m5860 ? "Model5860" : "Model5720");
                          });
+
+// Channels typed into the grid in different orders of their fields, then programmed and
+// verified: whatever the order, the transceiver holds what was sent and Verify finds it
+// equal. In a script, "<" is Shift-Tab and "_" Down; every other character is typed.
+struct FieldOrder {
+  const char* name;
+  const char* keys;
+  std::vector<std::int16_t> numbers;  // the channels the transceiver then holds
+};
+
+const FieldOrder kFieldOrders[] = {
+    {"NumberFirst", "4\t3000\t\t \t \tship_", {4}},
+    // Tx/Rx first, the number typed after going back to it.
+    {"FrequencyFirst", "\t3000<<4_", {4}},
+    {"ReceiveOnlyNumberLast", "\t\t7000<<5_", {5}},
+    {"OptionsAndCommentBeforeTheNumber", "\t3000\t\t \t \tnote<<<<<6_", {6}},
+    {"NumberFirstThenFrequencyFirst", "1\t2000_\t3000<4_", {1, 4}},
+    {"FrequencyFirstBelowNumberFirst", "\t2500<<2_9\t9000\t\t _", {2, 9}},
+};
+
+class KmFieldOrders : public KmOnPty, public ::testing::WithParamInterface<std::tuple<sim::Model, int>> {
+ protected:
+  KmFieldOrders() : KmOnPty(std::get<0>(GetParam())) {}
+};
+
+std::string verifyOutcome(scr::HeadlessBackend* hb) {
+  for (const char* text : {"Channels verified ok.", "Verify Failed on Channel",
+                           "Extra channels are programmed", "Some channels in the channel list",
+                           "Transceiver read ERROR."}) {
+    if (!hb->contains(text)) continue;
+    // The box's text, with the channel number where it names one.
+    const std::string screen = hb->screenText();
+    std::size_t end = screen.find(text) + std::strlen(text);
+    while (end + 1 < screen.size() && screen[end] == ' ' && std::isdigit(static_cast<unsigned char>(screen[end + 1]))) {
+      end += 2;
+      while (end < screen.size() && std::isdigit(static_cast<unsigned char>(screen[end]))) ++end;
+    }
+    return screen.substr(screen.find(text), end - screen.find(text));
+  }
+  return "no verify box";
+}
+
+TEST_P(KmFieldOrders, ProgramThenVerifyFindsTheTransceiverEqual) {
+  const FieldOrder& order = kFieldOrders[static_cast<std::size_t>(std::get<1>(GetParam()))];
+  bool programmed = false;
+  std::string outcome;
+
+  for (const char* k = order.keys; *k != '\0'; ++k) {
+    if (*k == '<') {
+      hb->pushKey(scr::kbShiftTab);
+    } else if (*k == '_') {
+      hb->pushKey(scr::kbDown);
+    } else {
+      hb->pushKeys(std::string_view(k, 1));
+    }
+  }
+  hb->pushKey(scr::kbAltW);
+  hb->pushKey(scr::kbEnter);
+  hb->pushWait(30000);
+  hb->pushCall([&] { programmed = screenShows(hb, "Programmed Successfully."); });
+  hb->pushKey(scr::kbEnter);
+  hb->pushCall([&] {
+    if (!screenShows(hb, "Do you wish to print the channel list now?")) return;
+    if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmNo);
+  });
+  hb->pushMouseMove(0, 24, 0);
+  hb->pushKey(scr::kbAltV);
+  hb->pushWait(30000);
+  hb->pushCall([&] {
+    outcome = verifyOutcome(hb);
+    if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmOK);
+  });
+  hb->pushMouseMove(0, 24, 0);
+  hb->pushCall([] { post(cmQuit); });
+
+  KmParts parts = standardParts();
+  parts.freeHeap = [] { return std::uint64_t{1} << 30; };
+  parts.overlay = [](const std::string&, const std::vector<std::string>&) { return 2; };
+  std::string self = "C:\\KM";
+  char* argv[] = {self.data(), nullptr};
+  EXPECT_EQ(kmMain(1, argv, parts), 0);
+
+  EXPECT_TRUE(programmed);
+  std::vector<std::int16_t> held;
+  for (const auto& [number, channel] : pty.device().channels()) held.push_back(static_cast<std::int16_t>(number));
+  EXPECT_EQ(held, order.numbers);
+  EXPECT_EQ(outcome, "Channels verified ok.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, KmFieldOrders,
+    ::testing::Combine(::testing::Values(sim::Model::m5720, sim::Model::m5860),
+                       ::testing::Range(0, static_cast<int>(std::size(kFieldOrders)))),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == sim::Model::m5860 ? "Model5860_" : "Model5720_") +
+             kFieldOrders[static_cast<std::size_t>(std::get<1>(info.param))].name;
+    });
 
 }  // namespace

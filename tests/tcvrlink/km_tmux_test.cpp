@@ -20,7 +20,7 @@ namespace {
 // The simulator as a child process; its first line of output names the pty.
 class SimProcess {
  public:
-  SimProcess(const std::string& program, const std::string& logFile) {
+  SimProcess(const std::string& program, const std::string& logFile, const char* model = "5720") {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -30,7 +30,7 @@ class SimProcess {
       if (log != nullptr) dup2(fileno(log), 2);
       close(out[0]);
       close(out[1]);
-      execl(program.c_str(), program.c_str(), "--log", static_cast<char*>(nullptr));
+      execl(program.c_str(), program.c_str(), "--model", model, "--log", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -152,6 +152,59 @@ TEST(KmInTerminal, ProgramAndReadBackAgainstTheSimulator) {
   EXPECT_NE(log.find(channel, at), std::string::npos) << log;
   EXPECT_TRUE(t.waitFor("2,182")) << t.capture();
   EXPECT_TRUE(fs::exists(bin / "CONFIG.KVM")) << "the configuration beside the program";
+}
+
+// A channel typed frequency first (Tab, 3000, Shift-Tab twice, 4, Down), programmed with
+// Alt-W and verified with Alt-V, on both models: Verify finds the transceiver equal.
+TEST(KmInTerminal, FrequencyFirstChannelProgramsAndVerifiesOnBothModels) {
+  TMUX_SKIP_IF_MISSING();
+  namespace fs = std::filesystem;
+  for (const char* model : {"5720", "5860"}) {
+    SCOPED_TRACE(model);
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path bin = fs::path(scratch.path) / "BIN";
+    fs::create_directories(bin / "KM");
+    fs::copy_file(harness::buildPath("app/km"), bin / "km");
+    fs::permissions(bin / "km", fs::perms::owner_all);
+    SimProcess sim(harness::buildPath("sim/transceiver/sim-transceiver"), scratch.path + "/sim.log", model);
+    ASSERT_FALSE(sim.path().empty());
+
+    harness::TmuxSession::Options o = harness::TmuxSession::command({(bin / "km").string()});
+    o.env["DOS_COM1"] = sim.path();
+    if (std::string(model) == "5860") o.env["DOMESTIC"] = "NO";
+    o.workDir = scratch.path;
+    harness::TmuxSession t(o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
+
+    t.sendKeys({"Tab"});
+    t.sendText("3000");
+    ASSERT_TRUE(t.waitFor("3,000")) << t.capture();
+    t.sendKeys({"BTab"});
+    t.sendKeys({"BTab"});
+    t.sendText("4");
+    t.sendKeys({"Down"});
+    ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+
+    t.sendKeys({"M-w"});
+    ASSERT_TRUE(t.waitFor("Sure you wish to program transceiver ?")) << t.capture();
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Programmed Successfully.", 20000)) << t.capture();
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitForGone("Programmed Successfully.")) << t.capture();
+    if (waitForEither(t, "Do you wish to print the channel list now?", "Enter new channel number") == 1) {
+      t.sendKeys({"n"});
+      ASSERT_TRUE(t.waitForGone("Do you wish to print the channel list now?")) << t.capture();
+    }
+
+    t.sendKeys({"M-v"});
+    const int outcome = waitForEither(t, "Channels verified ok.", "Verify Failed on Channel", 20000);
+    EXPECT_EQ(outcome, 1) << t.capture();
+    // The channel as the transceiver holds it went over the line: number 4, 3000.00 kHz.
+    const std::string log = readFile(scratch.path + "/sim.log");
+    EXPECT_NE(log.find("< 0F\n< 0F\n< 80\n< 04\n< 0B\n< B8\n< 00\n"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,58 @@ TEST_P(LinkTest, ProgramThenReadBackGivesTheSameChannels) {
     EXPECT_STREQ(got.emergency, list[i].emergency);
     EXPECT_STREQ(got.selcall, list[i].selcall);
   }
+}
+
+// A channel is programmed with the option texts a read-back gives, and the slot holds those
+// texts once it was sent, so that Verify right after Program finds the transceiver equal.
+TEST_P(LinkTest, ProgramThenVerifyWhateverOptionTextsTheSlotHeld) {
+  struct Case {
+    const char* name;
+    const char* standardSideband;
+    const char* sideband;
+    const char* emergency;
+    const char* selcall;
+    std::uint8_t optionByte;  // byte 8 of the channel payload as sent
+    const char* settled[3];   // sideband, emergency, selcall of the slot afterwards
+  };
+  const Case cases[] = {
+      {"texts as read back", "U", "L", "E", "S", 0x0B, {"L", "E", "S"}},
+      {"empty texts, standard U", "U", "", "", "", 0x37, {"U", "", ""}},
+      {"empty sideband, standard L", "L", "", "E", " ", 0x2B, {"L", "E", " "}},
+      {"empty sideband, standard LU", "LU", "", " ", "S", 0x13, {"LU", " ", "S"}},
+      {"empty sideband, no usable standard", "Q", "", "", "", 0x37, {"U", "", ""}},
+      {"other sideband", "L", "X", "", "", 0x37, {"U", "", ""}},
+      {"lower-case sideband", "U", "l", "", "", 0x37, {"U", "", ""}},
+      {"emergency and selcall that begin with the letter", "U", "U", "EX", "SE", 0x07, {"U", "E", "S"}},
+  };
+  const StandardSettings standard = ChannelStore::standardSettings;
+  for (const Case& c : cases) {
+    std::strncpy(ChannelStore::standardSettings.sideband, c.standardSideband,
+                 sizeof ChannelStore::standardSettings.sideband - 1);
+    tcvr().eraseAll();
+    tcvr().clearLog();
+    ui.boxes.clear();
+    toEditor.clear();
+    linktest::fillMainList({makeSlot(4, {3000, 0}, kNoFrequency, c.sideband, c.emergency, c.selcall)});
+    ChannelStore::clearModified(0);
+    command(cmProgramTransceiver);
+    ASSERT_EQ(tcvr().framesFromPc().size(), 5u) << c.name;
+    EXPECT_EQ(tcvr().framesFromPc()[4][10], c.optionByte) << c.name;
+    const ChannelSlot got = linktest::mainSlot(0);
+    EXPECT_STREQ(got.sideband, c.settled[0]) << c.name;
+    EXPECT_STREQ(got.emergency, c.settled[1]) << c.name;
+    EXPECT_STREQ(got.selcall, c.settled[2]) << c.name;
+    const bool changed = std::strcmp(c.sideband, c.settled[0]) != 0 || std::strcmp(c.emergency, c.settled[1]) != 0 ||
+                         std::strcmp(c.selcall, c.settled[2]) != 0;
+    // The grid is shown afresh when the list changed under it, and the change is kept.
+    EXPECT_EQ(toEditor, changed ? std::vector<ushort>{cmRefreshList} : std::vector<ushort>{}) << c.name;
+    EXPECT_EQ(ChannelStore::isModified(0), changed) << c.name;
+
+    ui.boxes.clear();
+    command(cmVerifyTransceiver);
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{"Channels verified ok."}) << c.name;
+  }
+  ChannelStore::standardSettings = standard;
 }
 
 TEST_P(LinkTest, ProgramCancelledSendsNothing) {
