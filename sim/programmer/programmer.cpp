@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace sim {
@@ -167,6 +168,10 @@ void Programmer::onCommandByte(std::uint8_t b, std::uint64_t now) {
 void Programmer::runLine(const std::string& line, std::uint64_t now) {
   std::string upper = line;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!faults_.goneAt.empty() && upper == faults_.goneAt) {
+    faults_.silent = true;
+    return;
+  }
   if (!pendingCommand_.empty()) {
     const std::string command = pendingCommand_;
     pendingCommand_.clear();
@@ -195,6 +200,12 @@ void Programmer::replyError(const std::string& text, std::uint64_t now) {
 
 void Programmer::execute(const std::string& command, const std::string& argument, std::uint64_t now) {
   const std::string key = argument.empty() ? command : command + " " + argument;
+  if (auto it = faults_.commandDelays.find(key); it != faults_.commandDelays.end()) {
+    now += it->second;
+  } else if (auto cmd = faults_.commandDelays.find(command); cmd != faults_.commandDelays.end()) {
+    now += cmd->second;
+  }
+  if (readSocket && (command == "LB" || command == "DB" || command == "PB")) readSocket(eprom_);
   if (auto it = faults_.errorReplies.find(key); it != faults_.errorReplies.end()) {
     replyError(it->second, now);
     return;
@@ -249,6 +260,7 @@ void Programmer::execute(const std::string& command, const std::string& argument
       return;
     }
     for (std::size_t a = first; a < end; ++a) eprom_[a] = buffer_[a];
+    if (writeSocket) writeSocket(eprom_);
     replyOk("", now);
   } else if (command == "Y96,F5") {
     copyMode_ = true;
@@ -260,6 +272,32 @@ void Programmer::execute(const std::string& command, const std::string& argument
   } else {
     replyError("UNKNOWN COMMAND", now);
   }
+}
+
+bool Programmer::pressGo(std::uint64_t nowMs, std::string& what) {
+  if (!copyMode_ || mode_ != Mode::Command || faults_.silent) {
+    what = "GO ignored: not in copy mode";
+    return false;
+  }
+  if (readSocket) readSocket(eprom_);
+  bool changed = false;
+  for (std::size_t a = 0; a < eprom_.size(); ++a) {
+    const std::uint8_t programmed = static_cast<std::uint8_t>(eprom_[a] & buffer_[a]);
+    if (programmed != eprom_[a]) changed = true;
+    eprom_[a] = programmed;
+  }
+  if (changed && writeSocket) writeSocket(eprom_);
+  for (std::size_t a = 0; a < eprom_.size(); ++a) {
+    if (eprom_[a] != buffer_[a]) {
+      char text[32];
+      std::snprintf(text, sizeof text, "VERIFY ERROR AT %04X", static_cast<unsigned>(a));
+      sendMessage(text, nowMs);
+      what = std::string("copy failed: ") + text;
+      return false;
+    }
+  }
+  what = "copy made";
+  return true;
 }
 
 // ---- XMODEM receive ("W") -------------------------------------------------------------------

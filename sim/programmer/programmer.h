@@ -5,13 +5,16 @@
 // "R" sends it, each with checksum or CRC-16.
 //
 // The device keeps a 64 KB buffer and an EPROM of 32 KB or 64 KB that programming can only
-// clear bits of. Faults can be injected: silence, delays, missing echo, error replies,
-// corrupted, refused or cancelled XMODEM blocks. Every byte both ways is logged.
+// clear bits of. In copy mode ("Y96,F5") each press of its GO button programs the buffer into
+// the EPROM in the socket and verifies it. Faults can be injected: silence, delays, missing
+// echo, error replies, a line that goes dead, corrupted, refused or cancelled XMODEM blocks.
+// Every byte both ways is logged.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +27,12 @@ struct ProgrammerFaults {
   std::uint32_t echoDelayMs = 0;
   std::uint32_t ackDelayMs = 0;     // before "." / "="
   std::uint32_t replyDelayMs = 0;   // before the reply text and its "+"
+  // Command (as typed, upper case, or with its argument as "I1 27512") -> more time before
+  // its reply: a slow master load ("LB"), a long programming ("PB").
+  std::map<std::string, std::uint32_t> commandDelays;
+  // The line goes dead when this command line comes (its echo is the last answer): from then
+  // on everything is taken and nothing answered, as with a cable pulled half-way.
+  std::string goneAt;
   std::uint32_t xmodemDelayMs = 0;  // before every XMODEM answer, block and start character
   bool noXmodemStart = false;    // after "W": no start character ever
   bool receiveWithCrc = false;   // after "W": start with "C" (CRC), not NAK (checksum)
@@ -67,6 +76,17 @@ class Programmer {
   void sendMessage(const std::string& text, std::uint64_t nowMs);
   // Any bytes, sent as they are.
   void send(const std::string& bytes, std::uint64_t nowMs) { queue(bytes, nowMs); }
+  // The operator presses GO. In copy mode the buffer is programmed into the EPROM in the
+  // socket and verified; a failure is reported as a message between apostrophes ("VERIFY
+  // ERROR AT hhhh"), a good copy with none. False when no good copy was made; `what` says
+  // what happened (for the simulator's own log).
+  bool pressGo(std::uint64_t nowMs, std::string& what);
+
+  // The EPROM in the socket: when set, `readSocket` refreshes eprom() before the device uses
+  // the chip (LB, DB, PB, GO: another chip may have been put in), and `writeSocket` is told
+  // each change that programming made.
+  std::function<void(std::vector<std::uint8_t>&)> readSocket;
+  std::function<void(const std::vector<std::uint8_t>&)> writeSocket;
 
   ProgrammerFaults& faults() { return faults_; }
   std::vector<std::uint8_t>& eprom() { return eprom_; }

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -111,6 +112,62 @@ TEST(SimProgrammer, FaultsSilenceDelaysNoEchoAndErrorReplies) {
   EXPECT_EQ(p.takeDue(1500), "\r\n'READ FAIL'\r\n+");
 }
 
+TEST(SimProgrammer, SlowCommandsAndALineThatGoesDead) {
+  Programmer p;
+  p.faults().commandDelays["LB"] = 4000;
+  p.faults().commandDelays["I1 27512"] = 700;
+  EXPECT_EQ(talk(p, "LB\r\n", 1000), "LB.");
+  EXPECT_EQ(p.takeDue(4999), "");
+  EXPECT_EQ(p.takeDue(5000), "\r\n+");
+  EXPECT_EQ(talk(p, "I1\r\n27512\r\n", 6000), "I1=27512.");
+  EXPECT_EQ(p.takeDue(6700), "\r\n+");
+  EXPECT_EQ(talk(p, "DB\r\n", 7000), "DB.\r\n+");  // no delay of its own
+  // Dead from "PB" on: its echo still comes, then nothing, also not to an ESC.
+  p.faults().goneAt = "PB";
+  EXPECT_EQ(talk(p, "PB\r\n", 8000), "PB");
+  EXPECT_EQ(talk(p, "\x1b" "DB\r\n", 9000), "");
+  EXPECT_EQ(p.takeDue(99000), "");
+  EXPECT_EQ(p.pcBytes().substr(p.pcBytes().size() - 5), "\x1b" "DB\r\n");  // still logged
+}
+
+TEST(SimProgrammer, GoInCopyModeProgramsTheMasterIntoTheSocket) {
+  Programmer p;
+  std::vector<std::uint8_t> socket(32768, 0xFF);
+  int writes = 0;
+  p.readSocket = [&socket](std::vector<std::uint8_t>& eprom) { eprom = socket; };
+  p.writeSocket = [&socket, &writes](const std::vector<std::uint8_t>& eprom) {
+    socket = eprom;
+    ++writes;
+  };
+  std::string what;
+  EXPECT_FALSE(p.pressGo(0, what));  // not in copy mode
+  EXPECT_EQ(what, "GO ignored: not in copy mode");
+  // The master in the socket, loaded; then copy mode.
+  for (std::size_t i = 0; i < socket.size(); ++i) socket[i] = static_cast<std::uint8_t>(i * 5);
+  const std::vector<std::uint8_t> master = socket;
+  EXPECT_EQ(talk(p, "LB\r\nY96,F5\r\n"), "LB.\r\n+Y96,F5.\r\n+");
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> chip;  // put in before the press
+    bool good;
+    std::string message;
+  } cases[] = {
+      {"blank chip", std::vector<std::uint8_t>(32768, 0xFF), true, ""},
+      {"a copy already", master, true, ""},
+      {"chip with other data", std::vector<std::uint8_t>(32768, 0x00), false, "'VERIFY ERROR AT 0001'"},
+  };
+  for (const Case& c : cases) {
+    socket = c.chip;
+    writes = 0;
+    EXPECT_EQ(p.pressGo(100, what), c.good) << c.name << ": " << what;
+    EXPECT_EQ(p.takeDue(100), c.message) << c.name;
+    if (c.good) {
+      EXPECT_TRUE(socket == master) << c.name;
+    }
+    EXPECT_EQ(writes, c.chip == master || !c.good ? 0 : 1) << c.name;
+  }
+}
+
 TEST(SimProgrammer, ReceivesBlocksWithChecksumOrCrc) {
   for (bool crc : {false, true}) {
     Programmer p;
@@ -189,6 +246,33 @@ std::string readSome(int fd, std::size_t want, int timeoutMs) {
     got.append(buf, static_cast<std::size_t>(n));
   }
   return got;
+}
+
+TEST(SimProgrammerExecutable, HelpPrintsTheUsageAndEndsWell) {
+  const char* build = std::getenv("HFPROG_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  const std::string exe = std::string(build) + "/sim/programmer/sim-programmer";
+  for (const char* option : {"--help", "--no-such-option"}) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(out[1], 2);
+      ::close(out[0]);
+      ::execl(exe.c_str(), exe.c_str(), option, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    const std::string text = readSome(out[0], 1 << 16, 5000);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << option;
+    EXPECT_EQ(WEXITSTATUS(status), std::string(option) == "--help" ? 0 : 2) << option;
+    EXPECT_EQ(text.rfind("usage: sim-programmer", 0), 0u) << option << ": " << text;
+    EXPECT_NE(text.find("--gone-at"), std::string::npos) << text;
+  }
 }
 
 TEST(SimProgrammerExecutable, PrintsItsTerminalAndAnswersOnIt) {
