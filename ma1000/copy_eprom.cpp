@@ -61,8 +61,8 @@ void MonitorProgrammerMessages(bool& InMessage) {
   if (shown) {
     if (!text.empty()) text.erase(0, 1);
     if (!text.empty()) text.pop_back();
-    WriteAt(std::string(71, ' '), 2, 20, false);
-    WriteAt(text, 2, 20, true);
+    WriteAt(std::string(kProgrammerTextField, ' '), 2, 20, false);
+    WriteAt(ProgrammerTextForField(text, kProgrammerTextField), 2, 20, true);
   }
 }
 
@@ -94,6 +94,8 @@ void CopyEpromViaProgrammer() {
       }
       if (Ok) {
         ShowCopyInstructions();
+        // Keys typed while the master was loading answer nothing on this screen.
+        FlushKeys();
         std::uint8_t key = ' ';
         bool inMessage = false;
         while (key != kKeyEsc) {
@@ -102,6 +104,7 @@ void CopyEpromViaProgrammer() {
             key = '~';
             SetEpromType(Ok, true);
             ShowCopyInstructions();
+            FlushKeys();
           }
           MonitorProgrammerMessages(inMessage);
           if (key != kKeyEsc) dos::delayMs(10);

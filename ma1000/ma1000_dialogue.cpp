@@ -18,6 +18,9 @@ constexpr unsigned kQueueSize = 20000;
 constexpr int kPromptTries = 101;
 constexpr int kEchoTries = 11;
 constexpr int kTerminatorTries = 10001;
+// Tries of the terminator wait (100 ms each) after which the programmer is taken to have
+// stopped answering and Esc may end the wait: an answering one acknowledges at once.
+constexpr int kTerminatorTriesBeforeEscape = 10;
 constexpr std::int32_t kHundredthsPerDay = 8640000;
 
 void writeStatusLine(const char* text, int status) {
@@ -115,6 +118,7 @@ void SendProgrammerCommand(const std::string& Command, bool& Ok) {
   dos::delayMs(100);
   kit1988::putChars(ComPort, "\r\n", 1, 2);
   for (int tries = 0; tries < kTerminatorTries; ++tries) {
+    if (tries >= kTerminatorTriesBeforeEscape && EscapeTyped()) break;
     dos::delayMs(100);
     char c = 0;
     if (TakeProgrammerChar(c)) {
@@ -124,6 +128,16 @@ void SendProgrammerCommand(const std::string& Command, bool& Ok) {
     if (taken && (last == '.' || last == '=')) return;
   }
   Ok = false;
+}
+
+bool EscapeTyped() {
+  while (KeyAvailable()) {
+    std::uint8_t code = 0;
+    bool extended = false;
+    GetKey(code, extended);
+    if (!extended && code == kKeyEsc) return true;
+  }
+  return false;
 }
 
 std::int32_t ClockHundredths() {
@@ -165,12 +179,24 @@ void AwaitProgrammerReply(bool& Ok, std::string& Reply, std::int32_t Timeout) {
   }
 }
 
-void ShowProgrammerFailure(const std::string& Reply) {
+std::string ProgrammerTextForField(const std::string& Text, std::size_t Width) {
+  std::string shown;
+  for (const char c : Text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) continue;
+    if (shown.size() >= Width) break;
+    shown += c;
+  }
+  return shown;
+}
+
+void ShowProgrammerFailure(const std::string& Reply, const std::string& TransferError) {
   ClearScreen();
   if (Reply.size() > 1) {
     WriteAt("MA1000 Error message :-", 2, 19, false);
-    WriteAt(Reply, 2, 20, true);
+    WriteAt(ProgrammerTextForField(Reply, kProgrammerTextField), 2, 20, true);
   }
+  if (!TransferError.empty()) WriteAt(TransferError, 12, 8, false);
   WriteAt(" Reset MA1000, check cables and try again.   ", 12, 10, true);
   WriteAt("           Hit a key to continue...          ", 12, 11, true);
   WaitAnyKey();

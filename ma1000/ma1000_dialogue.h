@@ -25,8 +25,11 @@ bool TakeProgrammerChar(char& c);
 // ESC until the programmer answers with its prompt "+", at most 101 tries.
 void GetProgrammerPrompt(bool& Ok);
 // Sends a command line character by character with an echo check, then CR LF, and waits
-// for the programmer's "." or "=".
+// for the programmer's "." or "=". Once that wait has gone on longer than a programmer that
+// answers takes, Esc ends it as a failure of the command (keys typed meanwhile are dropped).
 void SendProgrammerCommand(const std::string& Command, bool& Ok);
+// Takes the keys typed so far; true when one of them was Esc (the keys after it stay).
+bool EscapeTyped();
 // Collects the reply up to the prompt "+" within Timeout hundredths of a second. A reply
 // with an apostrophe (an error text) or without the prompt in time clears Ok and stays in
 // Reply; a good reply leaves Reply empty.
@@ -36,9 +39,17 @@ std::int32_t ClockHundredths();
 // Hundredths from Start to now, over midnight too.
 std::int32_t HundredthsSince(std::int32_t Start);
 
+// Text from the programmer as it may stand in a screen field of `width` columns: control
+// characters (CR, LF, BEL, ...) are dropped, so that they never move the cursor, and the rest
+// is cut to the field.
+std::string ProgrammerTextForField(const std::string& Text, std::size_t Width);
+// Columns from (2, 20) to the right edge of the window: the field of the programmer's texts.
+inline constexpr std::size_t kProgrammerTextField = 76;
+
 // The failure screen of a programmer operation: the programmer's error text when Reply holds
-// more than one character, the request to reset the MA1000, and a key.
-void ShowProgrammerFailure(const std::string& Reply);
+// more than one character, the request to reset the MA1000, and a key. TransferError, when
+// not empty, is the failed transfer's own report, shown above the request.
+void ShowProgrammerFailure(const std::string& Reply, const std::string& TransferError = {});
 
 // SELECT EPROM TYPE for the EPROM size of RadioType; Choice is the first highlight and the
 // result (12 for Esc).

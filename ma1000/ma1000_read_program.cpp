@@ -24,6 +24,10 @@ void writeNumberLine(const char* text, int value) {
   crt::writeLn(std::string(text) + std::to_string(value));
 }
 
+// The report of the last failed transfer ("Error in sfilexm check = 84"), for the failure
+// screen; empty when no transfer of this run failed.
+std::string gTransferError;
+
 void flushBothQueues(const XmodemParams& Params) {
   if (kit1988::flushOutput(Params.Port) != 0) crt::writeLn("Flushing the output queue");
   if (kit1988::flushInput(Params.Port) != 0) crt::writeLn("Flushing the input queue");
@@ -87,7 +91,8 @@ void XmodemReceiveFile(bool& Ok, XmodemParams& Params, const std::string& FileNa
   std::uint8_t blocks = 0;
   const std::uint16_t st = rfilexm(FileName, Params, blocks, SizeCode);
   if (st != 0) {
-    writeNumberLine("Error in rfilexm check = ", st);
+    gTransferError = "Error in rfilexm check = " + std::to_string(st);
+    crt::writeLn(gTransferError);
     Ok = false;
   }
 }
@@ -97,7 +102,8 @@ void XmodemSendFile(bool& Ok, XmodemParams& Params, const std::string& FileName,
   const std::uint16_t st = sfilexm(FileName, Params, blocks, SizeCode);
   if (st != 0) {
     Ok = false;
-    writeNumberLine("Error in sfilexm check = ", st);
+    gTransferError = "Error in sfilexm check = " + std::to_string(st);
+    crt::writeLn(gTransferError);
   } else {
     Ok = true;
   }
@@ -107,6 +113,7 @@ void ReadEpromViaProgrammer(bool& Ok) {
   const std::string dataFile = DataFileParameter();
   std::string Reply;
   XmodemParams params;
+  gTransferError.clear();
   Ok = true;
   OpenProgrammerPort(Ok);
   GetProgrammerPrompt(Ok);
@@ -126,15 +133,18 @@ void ReadEpromViaProgrammer(bool& Ok) {
     XmodemReceiveSetup(params);
     XmodemReceiveFile(Ok, params, dataFile, 1);
   }
-  if (!Ok) ShowProgrammerFailure(Reply);
+  if (!Ok) ShowProgrammerFailure(Reply, gTransferError);
   CloseProgrammerPort();
   CursorOn();
 }
 
-void BlankCheck(bool& Ok, bool& Blank, std::string& Reply) {
+void BlankCheck(bool& Ok, bool& Blank) {
+  // The reply of a chip that is not blank ("'NOT BLANK'") answers only this question: it is
+  // not the text of a failure of the programming.
+  std::string reply;
   Blank = Ok;
   SendProgrammerCommand("DB", Blank);
-  AwaitProgrammerReply(Blank, Reply, 30000);
+  AwaitProgrammerReply(Blank, reply, 30000);
   Ok = true;
 }
 
@@ -163,11 +173,12 @@ void SendHalfImage(bool& Ok, std::string& Reply, XmodemParams& Params) {
     SendProgrammerCommand("7FFF", Ok);
     AwaitProgrammerReply(Ok, Reply, 800);
   }
+  writeTransferFile();
+  // "W" first: the programmer's first start character tells the set-up which check it wants.
+  SendProgrammerCommand("W", Ok);
   XmodemSendSetup(Params);
   CursorOff();
   WriteAt("  Sending 32k data to MA1000...   ", 12, 10, true);
-  writeTransferFile();
-  SendProgrammerCommand("W", Ok);
   if (Ok) XmodemSendFile(Ok, Params, kTransferFile, 1);
 }
 
@@ -198,6 +209,7 @@ void ProgramEpromThroughMA1000(bool& Failed) {
   bool blank = true;
   std::string Reply;
   XmodemParams params;
+  gTransferError.clear();
   DeviceHookStub();
   ShowPleaseWait();
   const std::string dataFile = DataFileParameter();
@@ -209,7 +221,7 @@ void ProgramEpromThroughMA1000(bool& Failed) {
   }
   ShowPleaseWait();
   if (Ok) {
-    BlankCheck(Ok, blank, Reply);
+    BlankCheck(Ok, blank);
     // A data file of 32 KB holds only the image: it goes into the upper half like the image
     // for an EPROM that is not blank.
     if (blank && !Is32KModel(RadioType) && DataFileHoldsWholeEprom(dataFile))
@@ -222,7 +234,7 @@ void ProgramEpromThroughMA1000(bool& Failed) {
   CloseProgrammerPort();
   if (!Ok && reportFailure) {
     EpromTypeSet = false;
-    ShowProgrammerFailure(Reply);
+    ShowProgrammerFailure(Reply, gTransferError);
   }
   Failed = !Ok;
 }

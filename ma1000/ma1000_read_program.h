@@ -15,7 +15,7 @@ void ReadEpromViaProgrammer(bool& Ok);
 void ProgramEpromThroughMA1000(bool& Failed);
 
 // Steps of the programming, each passing Ok along.
-void BlankCheck(bool& Ok, bool& Blank, std::string& Reply);
+void BlankCheck(bool& Ok, bool& Blank);
 void SendFullImage(bool& Ok, std::string& Reply, XmodemParams& Params, const std::string& DataFile);
 void SendHalfImage(bool& Ok, std::string& Reply, XmodemParams& Params);
 // True when the data file holds a whole 64 KB EPROM (the road of a blank 64 KB EPROM).

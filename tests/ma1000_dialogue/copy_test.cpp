@@ -91,6 +91,82 @@ TEST_F(CopyTest, CopyModeShowsTheProgrammersMessagesAndChangesTheType) {
   EXPECT_EQ(keys_->pending(), 0u);
 }
 
+TEST_F(CopyTest, ProgrammerMessagesStayInTheirField) {
+  sim::Programmer& device = UseSimulator();
+  device.setSignature("27C256");
+  Type(scr::kbEnter);
+  ExpectInstructions();
+  struct Case {
+    std::string message;
+    std::string shown;  // from (2, 20)
+  } cases[] = {
+      {"LINE ONE\r\nLINE TWO", "LINE ONELINE TWO"},
+      {"\a\x7f" "BELL", "BELL"},
+      // 78 characters collected with the apostrophes: 76 between them, up to the window's edge.
+      {std::string(90, 'L'), std::string(76, 'L')},
+      {"SHORT", "SHORT"},  // over the whole of the long one
+  };
+  for (const Case& c : cases) {
+    const std::string message = c.message;
+    At([this, message] { Device().sendMessage(message, serving_.monotonicMs()); });
+    Pause();
+    const std::string shown = c.shown;
+    const int beeps = keys_->beeps();
+    At([shown, beeps, this] {
+      EXPECT_EQ(WindowText(2, 20, 76), shown + std::string(76 - shown.size(), ' ')) << ScreenDump();
+      EXPECT_EQ(WindowText(1, 21, 77), std::string(77, ' ')) << ScreenDump();
+      EXPECT_EQ(WindowText(1, 22, 77), std::string(77, ' '));
+      EXPECT_EQ(keys_->beeps(), beeps);
+    });
+  }
+  Type(scr::kbEsc);
+  CopyEpromViaProgrammer();
+  EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(CopyTest, KeysTypedWhileTheMasterLoadsAnswerNothing) {
+  sim::Programmer& device = UseSimulator();
+  device.setSignature("27C256");
+  device.faults().commandDelays["LB"] = 5000;
+  Type(scr::kbEnter);
+  // Esc (and another key) typed while " Loading EPROM to copy... " is up: nothing reads the
+  // keyboard before the instructions come.
+  keys_->pushKey(scr::kbEsc);
+  keys_->pushKey(scr::keyWordOf('c'));
+  ExpectInstructions();
+  At([this] { EXPECT_TRUE(Device().copyMode()); });
+  Pause();
+  ExpectInstructions();
+  Type(scr::kbEsc);
+  CopyEpromViaProgrammer();
+  EXPECT_EQ(device.commands(), (Commands{"DS", "LB", "Y96,F5"}));
+  EXPECT_FALSE(OnScreen("Reset MA1000"));
+  EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(CopyTest, EscEndsTheWaitOfAProgrammerThatStoppedAnswering) {
+  sim::Programmer& device = UseSimulator();
+  device.setSignature("27C256");
+  device.faults().goneAt = "LB";
+  Type(scr::kbEnter);
+  keys_->pushWait(5000);
+  Type(scr::kbEsc);
+  std::uint64_t failedAt = 0;
+  At([this, &failedAt] {
+    failedAt = serving_.monotonicMs();
+    EXPECT_EQ(WindowText(12, 10, 45), " Reset MA1000, check cables and try again.   ") << ScreenDump();
+    EXPECT_FALSE(OnScreen("MA1000 Error message :-"));
+  });
+  TypeText(" ");
+  const std::uint64_t start = serving_.monotonicMs();
+  CopyEpromViaProgrammer();
+  EXPECT_EQ(device.commands(), (Commands{"DS"}));
+  EXPECT_FALSE(device.copyMode());
+  EXPECT_GT(failedAt, start);
+  EXPECT_LT(failedAt - start, 10000u);
+  EXPECT_EQ(keys_->pending(), 0u);
+}
+
 TEST_F(CopyTest, FailuresShowTheResetScreen) {
   struct Case {
     const char* name;

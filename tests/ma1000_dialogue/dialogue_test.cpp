@@ -187,6 +187,7 @@ TEST_F(DialogueTest, LateEchoMakesTheCharacterGoAgain) {
 TEST_F(DialogueTest, NoAcknowledgementFailsAfter10001Tries) {
   harness::PtyPair& port = UseBarePort();
   serving_.waitUs = 0;
+  keys_->setExhaustedHandler([] {});  // nobody types: the keyboard is looked at in vain
   bool ok = true;
   OpenProgrammerPort(ok);
   const std::uint64_t before = serving_.monotonicMs();
@@ -197,6 +198,37 @@ TEST_F(DialogueTest, NoAcknowledgementFailsAfter10001Tries) {
   EXPECT_EQ(Printable(port.read(1000, 50)), Printable(std::string(11, 'P') + std::string(11, 'B') + "\r\n"));
   // 10 ms, 2 x 121 echo reads of 10 ms, 100 ms, then 10,001 waits of 100 ms.
   EXPECT_EQ(waited, 10u + 2420u + 100u + 1000100u);
+}
+
+TEST_F(DialogueTest, EscEndsTheWaitForTheAcknowledgementOfADeadLine) {
+  struct Case {
+    const char* name;
+    std::uint32_t typedAfterMs;  // after the keyboard is first looked at
+    std::string keys;
+    std::uint64_t endsBeforeMs;
+  } cases[] = {
+      {"Esc a minute on", 60000, "\x1b", 63000},
+      {"other keys first", 3000, "x\r\x1b", 6000},
+      {"Esc at once", 0, "\x1b", 3000},
+  };
+  for (const Case& c : cases) {
+    sim::Programmer& device = UseSimulator();
+    device.faults().goneAt = "LB";
+    bool ok = true;
+    OpenProgrammerPort(ok);
+    keys_->pushWait(c.typedAfterMs);
+    TypeText(c.keys);
+    TypeText("z");  // typed after the Esc: stays for whoever reads next
+    const std::uint64_t before = serving_.monotonicMs();
+    SendProgrammerCommand("LB", ok);
+    const std::uint64_t waited = serving_.monotonicMs() - before;
+    CloseProgrammerPort();
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_LT(waited, c.endsBeforeMs) << c.name;
+    EXPECT_EQ(device.pcBytes(), "LB\r\n") << c.name;
+    ASSERT_EQ(keys_->pending(), 2u) << c.name;  // the "z"
+    keys_->clearScript();
+  }
 }
 
 TEST_F(DialogueTest, ReplyWaitOverMidnightEndsAtItsTimeOut) {

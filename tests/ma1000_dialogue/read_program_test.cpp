@@ -223,6 +223,131 @@ TEST_F(ReadProgramTest, FailedProgrammingShowsTheTextAndAsksForTheTypeAgain) {
             (Commands{"DB", "W", "I9 N", "PB"}));
 }
 
+TEST_F(ReadProgramTest, HalfImageAgreesOnTheCheckOfACrcReceiverWithoutWaiting) {
+  struct Case {
+    const char* name;
+    std::uint8_t radioType;
+    std::size_t epromSize;
+    bool crc;
+  } cases[] = {
+      {"32 KB, CRC receiver", 0, 32768, true},
+      {"32 KB, checksum receiver", 1, 32768, false},
+      {"64 KB not blank, CRC receiver", 3, 65536, true},
+  };
+  for (const Case& c : cases) {
+    promcore::RadioType = c.radioType;
+    promcore::EpromTypeSet = true;
+    sim::Programmer& device = UseSimulator(c.epromSize);
+    device.faults().receiveWithCrc = c.crc;
+    Bytes eprom(c.epromSize, 0xFF);
+    eprom[0] = 0x00;  // not blank: the image alone goes, through "tempy"
+    std::copy(eprom.begin(), eprom.end(), device.eprom().begin());
+    Bytes image = Pattern(32768, 84);
+    image[0] = 0x00;  // what the chip already holds there
+    PutImage(image);
+    bool failed = true;
+    ProgramEpromThroughMA1000(failed);
+    EXPECT_FALSE(failed) << c.name << "\n" << ScreenDump();
+    EXPECT_TRUE(Bytes(device.eprom().end() - 32768, device.eprom().end()) == image) << c.name;
+    // From the line end of "W" to the first block: the receiver's first start character and
+    // its next one, no ten-second wait for a start character that came before its time.
+    const auto& log = device.log();
+    std::uint64_t wAt = 0;
+    std::uint64_t firstBlockAt = 0;
+    for (std::size_t i = 1; i < log.size(); ++i) {
+      if (log[i].fromPc && log[i].byte == '\r' && log[i - 1].fromPc && log[i - 1].byte == 'W') wAt = log[i].ms;
+      if (wAt != 0 && log[i].fromPc && log[i].byte == 0x01) {
+        firstBlockAt = log[i].ms;
+        break;
+      }
+    }
+    ASSERT_NE(firstBlockAt, 0u) << c.name;
+    EXPECT_LT(firstBlockAt - wAt, 3000u) << c.name;
+  }
+}
+
+TEST_F(ReadProgramTest, FailedTransferShowsItsOwnErrorAndNoEarlierReply) {
+  struct Case {
+    const char* name;
+    bool read;
+    std::uint8_t radioType;
+    std::size_t epromSize;
+    int nakBlock;
+    int cancelBlock;
+    const char* error;
+  } cases[] = {
+      // Not blank: the blank check's "'NOT BLANK'" is no failure text of the send.
+      {"send refused", false, 0, 32768, 1, 0, "Error in sfilexm check = 84"},
+      {"send cancelled", false, 3, 65536, 0, 5, "Error in sfilexm check = 68"},
+      {"receive cancelled", true, 0, 32768, 0, 5, "Error in rfilexm check = 67"},
+  };
+  for (const Case& c : cases) {
+    promcore::RadioType = c.radioType;
+    promcore::EpromTypeSet = true;
+    sim::Programmer& device = UseSimulator(c.epromSize);
+    device.setSignature(c.epromSize == 32768 ? "27C256" : "27C512");
+    device.faults().nakBlock = c.nakBlock;
+    device.faults().nakTimes = 1 << 30;
+    device.faults().cancelBlock = c.cancelBlock;
+    device.eprom()[7] = 0x00;
+    PutImage(Pattern(32768, 85));
+    const std::string error = c.error;
+    At([error, &c] {
+      EXPECT_EQ(WindowText(12, 10, 45), " Reset MA1000, check cables and try again.   ") << c.name << "\n" << ScreenDump();
+      EXPECT_EQ(WindowText(12, 8, error.size()), error) << c.name << "\n" << ScreenDump();
+      EXPECT_FALSE(OnScreen("NOT BLANK")) << c.name;
+      EXPECT_FALSE(OnScreen("MA1000 Error message :-")) << c.name;
+    });
+    TypeText(" ");
+    bool ok = true;
+    if (c.read) {
+      ReadEpromViaProgrammer(ok);
+    } else {
+      bool failed = false;
+      ProgramEpromThroughMA1000(failed);
+      ok = !failed;
+    }
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_EQ(keys_->pending(), 0u) << c.name;
+  }
+}
+
+TEST_F(ReadProgramTest, ProgrammerTextStaysInItsFieldOnTheFailureScreen) {
+  struct Case {
+    const char* name;
+    std::string error;
+    std::string shown;  // from (2, 20)
+  } cases[] = {
+      // The programmer's reply: CR LF, the text between apostrophes, CR LF and its prompt.
+      {"line ends", "PROG FAIL AT 0000", "'PROG FAIL AT 0000'+"},
+      {"bell and tab inside", "BAD\a\tCHIP", "'BADCHIP'+"},
+      // 78 characters collected: cut at the window's edge, nothing on the next row.
+      {"longest reply", std::string(80, 'X'), "'" + std::string(75, 'X')},
+  };
+  for (const Case& c : cases) {
+    promcore::RadioType = 0;
+    promcore::EpromTypeSet = true;
+    sim::Programmer& device = UseSimulator();
+    device.faults().errorReplies["PB"] = c.error;
+    PutImage(Pattern(32768, 2));
+    const std::string shown = c.shown;
+    const int beeps = keys_->beeps();
+    At([shown, beeps, this, &c] {
+      EXPECT_EQ(WindowText(2, 19, 23), "MA1000 Error message :-") << c.name;
+      EXPECT_EQ(WindowText(2, 20, 76), shown + std::string(76 - shown.size(), ' ')) << c.name << "\n" << ScreenDump();
+      EXPECT_EQ(WindowAttr(2, 20), kInverse) << c.name;
+      EXPECT_EQ(WindowText(1, 21, 77), std::string(77, ' ')) << c.name << "\n" << ScreenDump();
+      EXPECT_EQ(WindowText(1, 22, 77), std::string(77, ' ')) << c.name;
+      EXPECT_EQ(keys_->beeps(), beeps) << c.name;
+    });
+    TypeText(" ");
+    bool failed = false;
+    ProgramEpromThroughMA1000(failed);
+    EXPECT_TRUE(failed) << c.name;
+    EXPECT_EQ(keys_->pending(), 0u) << c.name;
+  }
+}
+
 TEST_F(ReadProgramTest, EscInTheTypeMenuEndsWithoutAFailureScreen) {
   promcore::RadioType = 0;
   sim::Programmer& device = UseSimulator();  // no signature: the menu comes
