@@ -11,9 +11,6 @@
 #define HFPROG_HAVE_IOPERM 1
 #endif
 
-#include "platform/dos/program.h"
-#include "sim/card/mps1_card.h"
-
 namespace ioport {
 
 namespace {
@@ -52,20 +49,6 @@ class DevPortBus final : public PortBus {
   int fd_;
 };
 
-// The simulated card of DOS_MPS1_SIM with the bus it sits on.
-class OwnedSimulatedBus final : public PortBus {
- public:
-  OwnedSimulatedBus() : bus_(card_) {}
-  simcard::Mps1Card& card() { return card_; }
-  std::uint8_t in(std::uint16_t port) override { return bus_.in(port); }
-  void out(std::uint16_t port, std::uint8_t value) override { bus_.out(port, value); }
-  void endOfAccess() override { bus_.endOfAccess(); }
-
- private:
-  simcard::Mps1Card card_;
-  SimulatedCardBus bus_;
-};
-
 struct DefaultBus {
   std::unique_ptr<PortBus> bus;
   Backend backend = Backend::Absent;
@@ -84,14 +67,6 @@ PortBus*& installed() {
 
 void openDefault(DefaultBus& d) {
   d.problem.clear();
-  const auto sim = dos::getEnv("DOS_MPS1_SIM");
-  if (sim && !sim->empty()) {
-    auto owned = std::make_unique<OwnedSimulatedBus>();
-    if (!owned->card().attachFile(*sim)) d.problem = owned->card().problem();
-    d.bus = std::move(owned);
-    d.backend = Backend::SimulatedCard;
-    return;
-  }
   std::string why;
 #ifdef HFPROG_HAVE_IOPERM
   if (::ioperm(kCardRangeFirst, kCardRangeLast - kCardRangeFirst + 1, 1) == 0) {
@@ -121,18 +96,6 @@ DefaultBus& openedDefault() {
 
 }  // namespace
 
-std::uint8_t SimulatedCardBus::in(std::uint16_t port) {
-  if (port < base_ || port - base_ > 7) return 0xFF;
-  return card_.in(port - base_);
-}
-
-void SimulatedCardBus::out(std::uint16_t port, std::uint8_t value) {
-  if (port < base_ || port - base_ > 7) return;
-  card_.out(port - base_, value);
-}
-
-void SimulatedCardBus::endOfAccess() { card_.save(); }
-
 PortBus& bus() {
   if (installed()) return *installed();
   return *openedDefault().bus;
@@ -146,6 +109,14 @@ void endOfAccess() { bus().endOfAccess(); }
 
 ScopedBus::ScopedBus(PortBus& b) : previous_(installed()) { installed() = &b; }
 ScopedBus::~ScopedBus() { installed() = previous_; }
+
+void plugDefaultBus(std::unique_ptr<PortBus> b) {
+  closeDefaultBus();
+  if (!b) return;
+  DefaultBus& d = defaultBus();
+  d.bus = std::move(b);
+  d.backend = Backend::Plugged;
+}
 
 Backend defaultBackend() { return openedDefault().backend; }
 std::string defaultBackendProblem() { return openedDefault().problem; }

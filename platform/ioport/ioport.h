@@ -3,8 +3,7 @@
 //
 // Every access goes through a bus that a test can replace. The default bus is chosen at the
 // first access:
-//   - DOS_MPS1_SIM names a file: a simulated MPS1 card at 300h with the EPROM kept in that file
-//     (32,768 bytes for a 27C256, 65,536 for a 27C512; any other file leaves the socket empty);
+//   - a back end that the program plugged in (plugDefaultBus), e.g. a simulated card;
 //   - else the host's ports, when the program may use them (ioperm on x86, else /dev/port);
 //   - else no card: every port reads FFh and writes go nowhere, as on a bus with nothing at
 //     the address.
@@ -15,10 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace simcard {
-class Mps1Card;
-}
 
 namespace ioport {
 
@@ -33,20 +28,6 @@ class PortBus {
   // A run of accesses has ended (the card driver returns to its caller); a simulated card
   // saves its EPROM then.
   virtual void endOfAccess() {}
-};
-
-// The simulated card on the bus at `base` (its eight ports); every other port reads FFh.
-class SimulatedCardBus final : public PortBus {
- public:
-  explicit SimulatedCardBus(simcard::Mps1Card& card, std::uint16_t base = 0x300)
-      : card_(card), base_(base) {}
-  std::uint8_t in(std::uint16_t port) override;
-  void out(std::uint16_t port, std::uint8_t value) override;
-  void endOfAccess() override;
-
- private:
-  simcard::Mps1Card& card_;
-  std::uint16_t base_;
 };
 
 // No card: every port reads FFh.
@@ -77,13 +58,17 @@ class ScopedBus {
   PortBus* previous_;
 };
 
-enum class Backend { SimulatedCard, HostPorts, DevPort, Absent };
+enum class Backend { Plugged, HostPorts, DevPort, Absent };
 
-// Which default bus is in use (choosing it when none is yet), and why a simulated card has an
-// empty socket or the host's ports could not be used (empty when nothing went wrong).
+// Plugs a back end in as the default bus, in place of the host's ports, until the default bus
+// is closed. The bus it replaces is closed first.
+void plugDefaultBus(std::unique_ptr<PortBus> b);
+
+// Which default bus is in use (choosing it when none is yet), and why the host's ports could
+// not be used (empty when nothing went wrong).
 Backend defaultBackend();
 std::string defaultBackendProblem();
-// Closes the default bus (a simulated card saves its EPROM); the next access chooses again.
+// Closes the default bus (a plugged back end goes with it); the next access chooses again.
 void closeDefaultBus();
 
 }  // namespace ioport

@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <thread>
 
 namespace simcard {
 
@@ -58,6 +59,7 @@ void Mps1Card::record(bool write, unsigned reg, std::uint8_t value) {
 }
 
 std::uint8_t Mps1Card::in(unsigned reg) {
+  if (runEnded_) startOfRun();
   const std::uint64_t before = periods_;
   std::uint8_t value = 0xFF;
   if (!faults_.cardMissing) {
@@ -69,12 +71,16 @@ std::uint8_t Mps1Card::in(unsigned reg) {
 }
 
 void Mps1Card::out(unsigned reg, std::uint8_t value) {
+  if (runEnded_) startOfRun();
   record(true, reg, value);
   if (faults_.cardMissing) return;
   switch (reg) {
-    case kControlA:
+    case kControlA: {
+      const bool wasOff = (controlA_ & kSupplyOff) != 0;
       controlA_ = value;
+      supplyChanged(wasOff, (controlA_ & kSupplyOff) != 0);
       break;
+    }
     case kDataOut:
       dataOut_ = value;
       break;
@@ -122,9 +128,28 @@ std::uint8_t Mps1Card::readStatus() {
   if (faults_.timebaseStuck < 0 && ++phaseReads_ >= halfPeriod_) {
     phaseReads_ = 0;
     level_ = !level_;
-    if (level_) ++periods_;
+    if (level_) {
+      ++periods_;
+      keepPace();
+    }
   }
   return s;
+}
+
+void Mps1Card::keepPace() {
+  if (realPeriod_.count() <= 0) return;
+  using namespace std::chrono;
+  const auto now = steady_clock::now();
+  ++pacePeriods_;
+  const auto due = paceStart_ + realPeriod_ * static_cast<std::int64_t>(pacePeriods_);
+  if (paceStart_ == steady_clock::time_point{} || now > due + milliseconds(20)) {
+    // The first period, or the card was left alone (or cannot keep up): time starts afresh.
+    paceStart_ = now;
+    pacePeriods_ = 0;
+    return;
+  }
+  // Sleeps only in slices worth a system call.
+  if (due > now + milliseconds(1)) std::this_thread::sleep_for(due - now);
 }
 
 std::uint32_t Mps1Card::chipAddress() const {
@@ -202,7 +227,10 @@ void Mps1Card::insert(Chip chip, std::vector<std::uint8_t> contents) {
   contents.resize(chipSize(chip), 0xFF);
   cells_ = std::move(contents);
   dirty_ = false;
+  attached_.clear();
   path_.clear();
+  knownRead_ = false;
+  known_.clear();
 }
 
 void Mps1Card::insertBlank(Chip chip) { insert(chip, {}); }
@@ -212,34 +240,109 @@ void Mps1Card::remove() {
   chip_ = Chip::None;
   cells_.clear();
   dirty_ = false;
+  attached_.clear();
   path_.clear();
+  knownRead_ = false;
+  known_.clear();
 }
+
+namespace {
+
+// The file a path names, through symbolic links; the path itself when it names nothing.
+std::string resolved(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? path : target.string();
+}
+
+}  // namespace
 
 bool Mps1Card::attachFile(const std::string& path) {
   remove();
   problem_.clear();
-  std::ifstream f(path, std::ios::binary);
+  attached_ = path;
+  take(readAttached());
+  return chip_ != Chip::None;
+}
+
+Mps1Card::FileRead Mps1Card::readAttached() const {
+  FileRead file;
+  file.path = resolved(attached_);
+  std::ifstream f(file.path, std::ios::binary);
   if (!f) {
-    problem_ = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
+    file.problem = "cannot open " + attached_ + ": " + std::strerror(errno);
+    return file;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)),
-                                  std::istreambuf_iterator<char>());
+  // One byte more than the largest chip tells a file too long for any.
+  file.bytes.resize(chipSize(Chip::C27C512) + 1);
+  f.read(reinterpret_cast<char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+  file.bytes.resize(static_cast<std::size_t>(f.gcount()));
   if (f.bad()) {
-    problem_ = "cannot read " + path;
-    return false;
+    file.bytes.clear();
+    file.problem = "cannot read " + attached_;
+    return file;
+  }
+  file.read = true;
+  return file;
+}
+
+void Mps1Card::take(FileRead file) {
+  path_ = std::move(file.path);
+  knownRead_ = file.read;
+  known_ = file.bytes;
+  chip_ = Chip::None;
+  cells_.clear();
+  dirty_ = false;
+  if (!file.read) {
+    problem_ = file.problem;
+    return;
   }
   Chip chip = Chip::None;
-  if (bytes.size() == chipSize(Chip::C27C256)) chip = Chip::C27C256;
-  if (bytes.size() == chipSize(Chip::C27C512)) chip = Chip::C27C512;
+  if (file.bytes.size() == chipSize(Chip::C27C256)) chip = Chip::C27C256;
+  if (file.bytes.size() == chipSize(Chip::C27C512)) chip = Chip::C27C512;
   if (chip == Chip::None) {
-    problem_ = path + " holds " + std::to_string(bytes.size()) +
+    const bool tooLong = file.bytes.size() > chipSize(Chip::C27C512);
+    problem_ = attached_ + " holds " + (tooLong ? "more than 65536" : std::to_string(file.bytes.size())) +
                " bytes; an EPROM image has 32768 (27C256) or 65536 (27C512)";
-    return false;
+    return;
   }
-  insert(chip, std::move(bytes));
-  path_ = path;
-  return true;
+  chip_ = chip;
+  cells_ = std::move(file.bytes);
+  problem_.clear();
+}
+
+bool Mps1Card::fileReplaced(FileRead& now) const {
+  now = readAttached();
+  return now.path != path_ || now.read != knownRead_ || now.bytes != known_;
+}
+
+void Mps1Card::startOfRun() {
+  runEnded_ = false;
+  if (attached_.empty()) return;
+  FileRead now;
+  if (fileReplaced(now)) take(std::move(now));
+}
+
+void Mps1Card::supplyChanged(bool wasOff, bool isOff) {
+  if (attached_.empty() || wasOff == isOff) return;
+  if (isOff) {
+    save();
+    return;
+  }
+  // Contents that could not be saved stay in the socket unless another chip went in.
+  FileRead now;
+  if (fileReplaced(now) || !dirty_) take(std::move(now));
+}
+
+void Mps1Card::endOfAccess() {
+  save();
+  runEnded_ = true;
+}
+
+std::string Mps1Card::takeSaveFailure() {
+  std::string failure;
+  failure.swap(saveFailure_);
+  return failure;
 }
 
 bool Mps1Card::save() {
@@ -248,6 +351,7 @@ bool Mps1Card::save() {
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     problem_ = "cannot create a temporary file beside " + path_ + ": " + std::strerror(errno);
+    saveFailure_ = problem_;
     return false;
   }
   // The new file keeps the old one's permissions.
@@ -276,9 +380,12 @@ bool Mps1Card::save() {
   }
   if (!ok) {
     ::unlink(temp.c_str());
+    saveFailure_ = problem_;
     return false;
   }
   dirty_ = false;
+  knownRead_ = true;
+  known_ = cells_;
   return true;
 }
 

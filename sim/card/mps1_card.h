@@ -29,9 +29,17 @@
 // cell shown they read FFh with the socket supply on and 00h with it off.
 //
 // The EPROM's contents can live in a file (its bytes, 32,768 for a 27C256 or 65,536 for a
-// 27C512); save() writes them back through a temporary file in the same directory.
+// 27C512): the file is the chip in the socket. The card reads it when it powers the socket
+// (control A bit 7 going to 0), and again at the start of a run of accesses when the file no
+// longer holds what the card last read or wrote (the operator swapped the chip while the
+// program waited for a key). save() writes changed contents back through a temporary file in
+// the same directory; endOfAccess() does so at the end of each run of accesses.
+//
+// The timebase normally advances with the reads of the status register alone. With a real-time
+// period set, the card also keeps it in step with the clock: a card that takes its time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -104,15 +112,26 @@ class Mps1Card {
   Chip chip() const { return chip_; }
   const std::vector<std::uint8_t>& contents() const { return cells_; }
 
-  // Puts the EPROM kept in `path` into the socket. A missing file, or one that is neither
-  // 32,768 nor 65,536 bytes long, leaves the socket empty, the file untouched and the reason in
-  // problem(). Later changes go back into the same file by save().
+  // Puts the EPROM kept in `path` into the socket (a symbolic link names the file it points
+  // to). A missing file, or one that is neither 32,768 nor 65,536 bytes long, leaves the socket
+  // empty, the file untouched and the reason in problem(). Later changes go back into the same
+  // file by save(); the file is read again as the header says.
   bool attachFile(const std::string& path);
   // Writes changed contents back into the attached file (temporary file, then rename). False
-  // when that failed; the file is then as it was and problem() says why.
+  // when that failed; the file is then as it was, problem() says why, and the contents stay
+  // changed in the socket for the next save.
   bool save();
+  // A run of accesses has ended (the driver returned to its caller): saves. The next access
+  // first reads the file again when it was replaced meanwhile.
+  void endOfAccess();
   const std::string& problem() const { return problem_; }
+  // The reason of the last failed save since the last call, then empty.
+  std::string takeSaveFailure();
   bool dirty() const { return dirty_; }
+
+  // The timebase in real time: each period lasts at least `period` (zero: as fast as the
+  // status register is read).
+  void setRealTimePeriod(std::chrono::microseconds period) { realPeriod_ = period; }
 
   // Register traffic (kept only while logging is on; off at first).
   void setLogging(bool on) { logging_ = on; }
@@ -137,6 +156,14 @@ class Mps1Card {
   std::uint8_t dataOut() const { return dataOut_; }
 
  private:
+  // A read of the attached file: the file it named, whether it could be read, its bytes.
+  struct FileRead {
+    std::string path;
+    bool read = false;
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+  };
+
   std::uint8_t readStatus();
   std::uint8_t readData() const;
   std::uint8_t cell(std::uint32_t address) const;
@@ -145,6 +172,12 @@ class Mps1Card {
   bool canProgram() const;
   void chipEnableChanged(bool wasLow, bool isLow);
   void record(bool write, unsigned reg, std::uint8_t value);
+  void startOfRun();
+  void supplyChanged(bool wasOff, bool isOff);
+  // Whether the attached file no longer holds what the card last read or wrote; `now` gets
+  // what it holds.
+  bool fileReplaced(FileRead& now) const;
+  void keepPace();
 
   Faults faults_;
   std::uint8_t controlA_ = 0;
@@ -174,9 +207,23 @@ class Mps1Card {
   std::map<std::uint32_t, unsigned> pulseCounts_;
   std::vector<Pulse> pulses_;
 
+  // The attached file: as given, the file it named when last read, and the bytes it held
+  // when last read or written (knownRead_: it could be read at all).
+  FileRead readAttached() const;
+  void take(FileRead file);
+  std::string attached_;
   std::string path_;
+  bool knownRead_ = false;
+  std::vector<std::uint8_t> known_;
   std::string problem_;
+  std::string saveFailure_;
   bool dirty_ = false;
+  bool runEnded_ = true;
+
+  // Real-time pacing of the timebase.
+  std::chrono::microseconds realPeriod_{0};
+  std::chrono::steady_clock::time_point paceStart_{};
+  std::uint64_t pacePeriods_ = 0;
 
   bool logging_ = false;
   std::vector<Access> log_;

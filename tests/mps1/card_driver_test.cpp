@@ -249,7 +249,7 @@ TEST_F(CardTest, ReadByteAndTypeState) {
 
 TEST_F(CardTest, PortBase) {
   simcard::Mps1Card other;
-  ioport::SimulatedCardBus otherBus(other, 0x308);
+  simcard::CardBus otherBus(other, 0x308);
   struct TwoCards final : ioport::PortBus {
     ioport::PortBus& a;
     ioport::PortBus& b;

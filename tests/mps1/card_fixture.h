@@ -10,6 +10,7 @@
 
 #include "mps1/card_driver.h"
 #include "platform/ioport/ioport.h"
+#include "sim/card/card_bus.h"
 #include "sim/card/mps1_card.h"
 
 namespace mps1test {
@@ -65,7 +66,7 @@ class CardTest : public ::testing::Test {
   }
 
   simcard::Mps1Card card_;
-  ioport::SimulatedCardBus bus_;
+  simcard::CardBus bus_;
   ioport::ScopedBus scoped_;
   std::vector<std::uint8_t> buffer_;
   std::uint16_t segment_ = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/ioport/ioport.h"
+#include "sim/card/card_bus.h"
 #include "sim/card/mps1_card.h"
 #include "tests/ma1000/support/promser_fixture.h"
 
@@ -33,7 +34,7 @@ class CardFixture : public promser_test::PromserFixture {
   static bool SpanHasAttr(int column, int row, int length, std::uint8_t attr);
 
   simcard::Mps1Card card_;
-  ioport::SimulatedCardBus bus_{card_, 0x300};
+  simcard::CardBus bus_{card_, 0x300};
   std::unique_ptr<ioport::ScopedBus> scoped_;
 };
 

@@ -342,7 +342,7 @@ TEST_F(CardOperationsTest, FailingHardwareCheckShowsTheErrorScreenAndWaits) {
 }
 
 TEST_F(CardOperationsTest, CardInitAddressesTheCardAtTheSavedBase) {
-  ioport::SimulatedCardBus at310(card_, 0x310);
+  simcard::CardBus at310(card_, 0x310);
   ioport::ScopedBus scoped(at310);
   card_.insertBlank(Chip::C27C256);
   promcore::CardPortBase = 0x310;

@@ -45,13 +45,11 @@ class PromcardRunTest : public promcard_test::CardFixture {
     ::unsetenv("DOS_MPS1_SIM");
     CardFixture::TearDown();
   }
-  // The simulated card of the port layer, its EPROM in the file `name` of drive C:.
+  // The simulated card that promcard plugs in, its EPROM in the file `name` of drive C:.
   void UseSimulationFile(const std::string& name) {
     scoped_.reset();
     ::setenv("DOS_MPS1_SIM", Host(name).c_str(), 1);
     ioport::closeDefaultBus();
-    ASSERT_EQ(ioport::defaultBackend(), ioport::Backend::SimulatedCard);
-    ASSERT_EQ(ioport::defaultBackendProblem(), "");
   }
   int Run(std::vector<std::string> args = {}) {
     const std::string self = Host("PROMCARD.EXE");
@@ -151,6 +149,59 @@ TEST_F(PromcardRunTest, ReadProgramReadAgainThroughTheSimulatedCard) {
     EXPECT_TRUE(image == Buffer());  // what the second READ EPROM took from the chip
     for (std::size_t i = 0; i < image.size(); ++i) ASSERT_EQ(image[i] & ~g.image[i], 0) << i;
     EXPECT_EQ(Files(), (std::vector<std::string>{"PROMCARD.EXE", "eprom.bin"}));
+  }
+}
+
+// COPY EPROM with one simulated socket: the operator swaps the file for a blank one while the
+// program asks for the destination EPROM, and the copy lands in the new file.
+TEST_F(PromcardRunTest, CopyOntoABlankChipSwappedInAtTheDestinationPrompt) {
+  struct Case {
+    const char* name;
+    golden::Model model;
+    std::uint16_t radioKey;
+  };
+  const Case cases[] = {
+      {"4633, 27C512", golden::k4633, scr::kbDown},
+      {"4630, 27C256 at 12.5 volts", golden::k4630, scr::kbRight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys_->clearScript();
+    const golden::Golden g = golden::GoldenFor(c.model);
+    const bool whole64 = !golden::Is32K(c.model);
+    Bytes source = g.image;
+    if (whole64) {
+      source = Pattern(32768, 77);
+      source.insert(source.end(), g.image.begin(), g.image.end());
+    }
+    const Bytes blank(source.size(), 0xFF);
+    WriteFile("eprom.bin", source);
+    UseSimulationFile("eprom.bin");
+    ResetCardDriver();
+
+    Banner();
+    Type(c.radioKey);
+    Type(scr::kbEnter);
+    Pick(1, 6);  // COPY EPROM
+    At([] { EXPECT_TRUE(OnScreen(" Insert source EPROM. ")) << ScreenDump(); });
+    HolderPicture();
+    if (!whole64) {
+      At([] { EXPECT_TRUE(OnScreen("SELECT EPROM PROG. VOLTAGE")) << ScreenDump(); });
+      Type(scr::kbEnter);
+    }
+    At([this, &blank] {
+      EXPECT_TRUE(OnScreen(" Insert destination EPROM. ")) << ScreenDump();
+      WriteFile("eprom.bin", blank);  // the source goes out, a blank chip comes in
+    });
+    HolderPicture();
+    At([] { EXPECT_TRUE(OnScreen(" Copy Programmed Correctly ! ")) << ScreenDump(); });
+    TypeText("n");
+    At([] { EXPECT_TRUE(OnScreen("SELECT FUNCTION")) << ScreenDump(); });
+    Type(scr::kbEsc);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(keys_->pending(), 0u);
+    ioport::closeDefaultBus();
+    EXPECT_TRUE(ReadFile("eprom.bin") == source);
   }
 }
 

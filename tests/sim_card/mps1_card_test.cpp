@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +187,16 @@ TEST(SimCardTimebase, OnePeriodPerRisingEdge) {
   c.in(kDataIn);
   c.out(kA, 0);
   EXPECT_EQ(c.periods(), 2u);
+}
+
+TEST(SimCardTimebase, RealTimePeriodMakesTheCardTakeItsTime) {
+  Mps1Card c;
+  c.setRealTimePeriod(std::chrono::microseconds(500));
+  waitPeriods(c, 1);  // the first period starts the clock
+  const auto start = std::chrono::steady_clock::now();
+  waitPeriods(c, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
+  EXPECT_EQ(c.periods(), 201u);
 }
 
 TEST(SimCardTimebase, StuckTimebase) {
@@ -398,6 +409,49 @@ TEST_F(SimCardFile, SavedWhenTheCardGoes) {
     ASSERT_TRUE(c.attachFile(path));
     pulse256(c, 5, 0x00);
   }
+  EXPECT_EQ(read(path)[5], 0x00);
+}
+
+// The socket's supply going on reads the file again; going off saves what changed. Contents
+// that could not be saved stay in the socket over a power cycle unless the file changed.
+TEST_F(SimCardFile, PoweringTheSocketReadsTheFile) {
+  const std::vector<std::uint8_t> first(0x8000, 0xA5), second(0x8000, 0x5A);
+  const std::string path = write("eprom.bin", first);
+  Mps1Card c;
+  ASSERT_TRUE(c.attachFile(path));
+  c.out(kA, kOff);
+  write("eprom.bin", second);
+  EXPECT_EQ(c.contents(), first);
+  c.out(kA, 0x00);  // on: the chip now in the socket
+  EXPECT_EQ(c.contents(), second);
+  pulse256(c, 7, 0x00);
+  c.out(kA, kOff);  // off: saved
+  EXPECT_FALSE(c.dirty());
+  EXPECT_EQ(read(path)[7], 0x00);
+  EXPECT_EQ(read(path)[8], 0x5A);
+  write("eprom.bin", std::vector<std::uint8_t>(0x1000, 0xFF));
+  c.out(kA, 0x00);
+  EXPECT_EQ(c.chip(), Chip::None);  // a file of no chip's size: an empty socket
+  EXPECT_NE(c.problem().find("4096 bytes"), std::string::npos);
+  EXPECT_EQ(c.takeSaveFailure(), "");
+}
+
+TEST_F(SimCardFile, UnsavedContentsOutliveAPowerCycle) {
+  fs::create_directory(dir_ + "/a");
+  const std::string path = write("a/eprom.bin", std::vector<std::uint8_t>(0x8000, 0xFF));
+  Mps1Card c;
+  ASSERT_TRUE(c.attachFile(path));
+  pulse256(c, 5, 0x00);
+  fs::rename(dir_ + "/a", dir_ + "/b");
+  c.out(kA, kOff);  // the save fails
+  EXPECT_TRUE(c.dirty());
+  EXPECT_NE(c.takeSaveFailure().find("temporary"), std::string::npos);
+  EXPECT_EQ(c.takeSaveFailure(), "");  // told once
+  fs::rename(dir_ + "/b", dir_ + "/a");
+  c.out(kA, 0x00);
+  EXPECT_EQ(c.contents()[5], 0x00);
+  c.endOfAccess();
+  EXPECT_FALSE(c.dirty());
   EXPECT_EQ(read(path)[5], 0x00);
 }
 
