@@ -1,6 +1,5 @@
 #include "ma1000/data_file_device.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,12 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "ma1000/ma1000_read_program.h"
 #include "platform/crt/crt.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/errors.h"
 #include "platform/dos/fatal.h"
 #include "platform/dos/files.h"
 #include "platform/serial/kit1988.h"
@@ -32,78 +31,74 @@ namespace {
 
 constexpr std::size_t kMaxFileName = 14;
 
-// The conversion back when a signal ends the program: everything it needs is ready before,
-// so that the handler does nothing but system calls and arithmetic on these buffers.
-struct SignalConversion {
-  char binaryHost[PATH_MAX] = {};
-  char workHost[PATH_MAX] = {};
-  char hexHost[PATH_MAX] = {};
-  std::uint8_t binary[65536 + 1] = {};
-  char text[kMaxIntelHexText] = {};
-};
-SignalConversion gSignal;
-volatile sig_atomic_t gConvertOnSignal = 0;
+// The work file that holds the binary form of an Intel HEX data file while the program runs,
+// beside the data file (the current directory unless parameter 2 names another one). Its name
+// is no DOS name (so no file screen lists it and no operator's file of the DOS world has it),
+// carries the process number and is taken only when nothing of that name exists.
+std::string gWorkFile;
+// Its host path for the signal handler, which does nothing but remove it.
+char gWorkHost[PATH_MAX] = {};
+volatile sig_atomic_t gRemoveOnSignal = 0;
 const int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
-bool copyPath(char* to, const std::string& from) {
-  if (from.empty() || from.size() >= PATH_MAX) return false;
-  std::memcpy(to, from.c_str(), from.size() + 1);
-  return true;
-}
-
-void armSignalConversion() {
-  gConvertOnSignal = copyPath(gSignal.binaryHost, dos::hostPath(BinaryTargetName)) &&
-                     copyPath(gSignal.workHost,
-                              dos::hostPath(WorkFilePath(HexSourceName, "ihexxtemp.tmp"))) &&
-                     copyPath(gSignal.hexHost, dos::hostPath(HexSourceName));
-}
-
-bool writeAllTo(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
+std::string newWorkFileName(const std::string& dataFile) {
+  const std::string stem = ".promser-" + std::to_string(::getpid()) + "-";
+  for (unsigned n = 0;; ++n) {
+    const std::string name = WorkFilePath(dataFile, stem + std::to_string(n) + ".img");
+    dos::ResolvedPath p;
+    if (dos::resolvePath(name, p) != 0 || !p.exists) {
+      // Kept whole, so that it names the same file whatever becomes the current directory.
+      std::string full;
+      return dos::expandPath(name, full) == 0 ? full : name;
+    }
   }
-  return true;
 }
 
-void convertFromSignal() {
-  const int in = ::open(gSignal.binaryHost, O_RDONLY);
-  if (in < 0) return;
-  std::size_t size = 0;
-  for (;;) {
-    const ssize_t r = ::read(in, gSignal.binary + size, sizeof gSignal.binary - size);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    size += static_cast<std::size_t>(r);
-    if (size == sizeof gSignal.binary) break;
-  }
-  ::close(in);
-  // As at the normal end: more than 256 records is a 64 KB EPROM.
-  const std::size_t want = size / 128 > 256 ? 65536 : 32768;
-  if (size < want) return;
-  const std::size_t n =
-      EncodeIntelHexInto(std::span<const std::uint8_t>(gSignal.binary, want), gSignal.text);
-  if (n == 0) return;
-  const int out = ::open(gSignal.workHost, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (out < 0) return;
-  const bool written = writeAllTo(out, gSignal.text, n);
-  if (::close(out) != 0 || !written || ::rename(gSignal.workHost, gSignal.hexHost) != 0)
-    ::unlink(gSignal.workHost);
+void armSignalRemoval() {
+  const std::string host = dos::hostPath(gWorkFile);
+  if (host.empty() || host.size() >= PATH_MAX) return;
+  std::memcpy(gWorkHost, host.c_str(), host.size() + 1);
+  gRemoveOnSignal = 1;
+}
+
+// The work file goes; the next read converts the Intel HEX file afresh.
+void dropWorkFile() {
+  gRemoveOnSignal = 0;
+  if (DataFileIsHex == 1) dos::deleteFile(gWorkFile);
+  DataFileIsHex = 0;
+  gWorkFile.clear();
 }
 
 void onEndingSignal(int sig) {
   const int saved = errno;
-  if (gConvertOnSignal) {
-    gConvertOnSignal = 0;
-    convertFromSignal();
+  if (gRemoveOnSignal) {
+    gRemoveOnSignal = 0;
+    ::unlink(gWorkHost);
   }
   // Then the signal ends the program as it would have.
   ::signal(sig, SIG_DFL);
   ::raise(sig);
   errno = saved;
+}
+
+// PROGRAM EPROM on an Intel HEX data file: the image into the binary of the work file (as
+// MergeImageIntoFile puts it into a binary data file), the Intel HEX file replaced by a
+// complete new one, then the work file. A failure leaves both files as they were.
+void programIntelHexDataFile(bool& Failed) {
+  Failed = true;
+  std::vector<std::uint8_t> binary;
+  int e = dos::ioResultFromDosError(dos::readWholeFile(gWorkFile, binary, 2 * kImageSize));
+  if (e == 0 && binary.size() != kImageSize && binary.size() != 2 * kImageSize)
+    e = dos::kIoDiskRead;
+  if (!CheckIoResult(HexSourceName, e)) return;
+  std::copy(ImageBuffer, ImageBuffer + kImageSize, binary.end() - kImageSize);
+  if (!WriteIntelHexFile(binary)) return;
+  Failed = false;
+  dos::File out;
+  e = out.create(gWorkFile);
+  if (e == 0) e = DataFileWriter(out, binary);
+  if (out.isOpen() && out.close() != 0 && e == 0) e = dos::kIoDiskWrite;
+  if (e != 0) dropWorkFile();
 }
 
 }  // namespace
@@ -131,19 +126,22 @@ void ReadEpromFromFile(bool& Ok) {
     std::size_t got = 0;
     const int e = f.read(head.data(), head.size(), got);
     f.close();
-    // Once converted the file is binary until the end: it is not looked at again, so an image
-    // whose first bytes hold a ':' is not taken for Intel HEX. A file too short to tell is
-    // left to the image read, which reports it.
-    if (e == 0 && DataFileIsHex == 0) {
+    // Once converted, the image is in the work file until the end: the data file is not
+    // looked at again. A file too short to tell is left to the image read, which reports it.
+    if (e == 0 && DataFileIsHex == 1) {
+      if (ImageSourceMode != 1) ImageFileName = gWorkFile;
+    } else if (e == 0) {
       bool hex = false;
       for (std::size_t i = 0; i < got; ++i) hex = hex || head[i] == ':';
       if (hex) {
         HexSourceName = name;
-        BinaryTargetName = name;
+        BinaryTargetName = newWorkFileName(name);
         switch (ConvertIntelHexToBinary()) {
           case HexConversion::Converted:
             DataFileIsHex = 1;
-            armSignalConversion();
+            gWorkFile = BinaryTargetName;
+            armSignalRemoval();
+            if (ImageSourceMode != 1) ImageFileName = gWorkFile;
             break;
           case HexConversion::Binary: break;  // read as the image it is
           case HexConversion::Refused: Ok = false; break;
@@ -155,18 +153,16 @@ void ReadEpromFromFile(bool& Ok) {
 }
 
 void ProgramEpromViaProgrammer(bool& Failed) {
-  MergeImageIntoFile(Failed);
+  if (DataFileIsHex == 1)
+    programIntelHexDataFile(Failed);
+  else
+    MergeImageIntoFile(Failed);
   // ProgramTargetMode 0 (the MA1000 after the file) is set by no path of this program. A
   // data file that could not be written is not programmed either.
   if (!Failed && ProgramTargetMode == 0) ProgramEpromThroughMA1000(Failed);
 }
 
-void ConvertBackAtExit() {
-  gConvertOnSignal = 0;
-  if (DataFileIsHex != 1) return;
-  DataFileIsHex = 0;
-  ConvertBinaryToIntelHex();
-}
+void RemoveWorkFileAtExit() { dropWorkFile(); }
 
 void CatchEndingSignals() {
   struct sigaction sa{};

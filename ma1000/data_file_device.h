@@ -1,6 +1,8 @@
-// The programmer seam of promser: every image is read from the EPROM data file (binary, or
-// Intel HEX converted to binary on the first read and back again at the program's end), and
-// PROGRAM EPROM writes the programmed image back into that file.
+// The programmer seam of promser: every image is read from the EPROM data file, and PROGRAM
+// EPROM writes the programmed image back into that file. A data file in Intel HEX stays Intel
+// HEX: the first read converts it into a work file beside it, which every later read takes
+// the image from and which goes at the program's end; PROGRAM EPROM replaces the Intel HEX
+// file by a complete new one and then brings the work file up to date.
 #pragma once
 
 #include <string>
@@ -10,16 +12,17 @@ namespace ma1000 {
 // The EPROM data file: command-line parameter 2 (its first 14 characters), else "eprom.dat".
 std::string DataFileParameter();
 // Tests the data file: a missing file is reported and gives Ok false; an Intel HEX file is
-// converted to binary (DataFileIsHex set once that worked; a damaged one gives Ok false and
-// stays as it was). Clears the screen at the end.
+// converted into the work file, which ImageFileName then names (DataFileIsHex set once that
+// worked; a damaged one gives Ok false and stays as it was). Clears the screen at the end.
 void ReadEpromFromFile(bool& Ok);
-// Writes the image into the data file; Failed after a file error (shown).
+// Writes the image into the data file; Failed after a file error (shown), with the data file
+// as it was.
 void ProgramEpromViaProgrammer(bool& Failed);
-// At the program's end: the data file back to Intel HEX when it came as Intel HEX. Runs once,
-// however often it is called.
-void ConvertBackAtExit();
-// Makes SIGHUP, SIGTERM, SIGINT and SIGQUIT convert the data file back too before they end
-// the program. Install before the terminal back end, whose own handlers then run first.
+// At the program's end: the work file of an Intel HEX data file goes. Runs once, however
+// often it is called.
+void RemoveWorkFileAtExit();
+// Makes SIGHUP, SIGTERM, SIGINT and SIGQUIT remove the work file too before they end the
+// program. Install before the terminal back end, whose own handlers then run first.
 void CatchEndingSignals();
 
 }  // namespace ma1000

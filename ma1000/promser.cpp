@@ -8,11 +8,10 @@
 namespace ma1000 {
 
 int PromserMain(int argc, const char* const* argv) {
-  // Registered after the terminal's restore, so it runs first: its message still reaches the
-  // program's screen.
-  dos::atProgramEnd(ConvertBackAtExit);
+  // The work file of an Intel HEX data file goes on every way out.
+  dos::atProgramEnd(RemoveWorkFileAtExit);
   const int code = promcore::ProgramEntry(argc, argv);
-  ConvertBackAtExit();
+  RemoveWorkFileAtExit();
   scr::flush();
   return code;
 }

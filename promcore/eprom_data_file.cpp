@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/dos/drives.h"
 #include "platform/dos/errors.h"
 #include "promcore/file_error.h"
 #include "promcore/globals.h"
@@ -50,6 +51,14 @@ DataFileWriterFn DataFileWriter = WriteFileBytes;
 std::string WorkFilePath(const std::string& dataFile, const std::string& workName) {
   const std::size_t cut = dataFile.find_last_of("\\/:");
   return (cut == std::string::npos ? std::string() : dataFile.substr(0, cut + 1)) + workName;
+}
+
+std::string ReplaceTarget(const std::string& dataFile) {
+  const std::string host = dos::hostPath(dataFile);
+  std::string target;
+  // The DOS form of the host path has every link resolved.
+  if (host.empty() || dos::dosPathFromHost(host, target) != 0) return {};
+  return dos::hostPath(target) == host ? dataFile : target;
 }
 
 bool CheckIoResult(const std::string& name, int code) {
@@ -109,18 +118,22 @@ bool RenameNamedFile(const std::string& oldName, const std::string& newName) {
 void MergeImageIntoFile(bool& Failed) {
   // The image stays here as well: whatever happens below, ImageBuffer gets it back.
   const std::vector<std::uint8_t> image(ImageBuffer, ImageBuffer + kImageSize);
-  const std::string imageWork = WorkFilePath(DataFileName, kImageWorkFile);
-  const std::string finalWork = WorkFilePath(DataFileName, kFinalWorkFile);
+  // The work files lie beside the file that is replaced, so that the rename stays within
+  // its directory.
+  const std::string target = ReplaceTarget(DataFileName);
+  const std::string imageWork = WorkFilePath(target, kImageWorkFile);
+  const std::string finalWork = WorkFilePath(target, kFinalWorkFile);
 
   std::uint64_t records = 0;
-  bool ok = CheckIoResult(ImageFileName, recordCount(ImageFileName, records));
+  bool ok = CheckIoResult(ImageFileName, recordCount(ImageFileName, records)) &&
+            (!target.empty() || CheckIoResult(DataFileName, dos::kErrPathNotFound));
   bool madeImageWork = false;
   bool madeFinalWork = false;
   if (ok && records <= kImageRecords) {
     // The 32 KB image is the whole file.
     dos::File out;
     madeFinalWork = true;
-    ok = WriteImageRecords(out, finalWork, true, true) && RenameNamedFile(finalWork, DataFileName);
+    ok = WriteImageRecords(out, finalWork, true, true) && RenameNamedFile(finalWork, target);
   } else if (ok) {
     // A 64 KB file: its lower half, then the image.
     dos::File saved;
@@ -132,7 +145,7 @@ void MergeImageIntoFile(bool& Failed) {
       ok = WriteImageRecords(out, finalWork, true, false) && ReadImageFile(imageWork) &&
            WriteImageRecords(out, finalWork, false, true);
     }
-    ok = ok && DeleteNamedFile(imageWork) && RenameNamedFile(finalWork, DataFileName);
+    ok = ok && DeleteNamedFile(imageWork) && RenameNamedFile(finalWork, target);
     if (out.isOpen()) out.close();
   }
   if (!ok) {

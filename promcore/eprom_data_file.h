@@ -21,8 +21,8 @@ inline constexpr std::size_t kDataFileRecord = 128;
 inline constexpr std::uint64_t kImageRecords = 256;  // 32 KB
 
 // Writes bytes at the file's position: 0 or a run-time I/O error number (101 when the disk is
-// full). Every write of the data file routines and the converters goes through it; tests put
-// a failing writer in its place.
+// full). Every write of the binary data file routines and of the work file of an Intel HEX
+// data file goes through it; tests put a failing writer in its place.
 using DataFileWriterFn = std::function<int(dos::File& file, std::span<const std::uint8_t> bytes)>;
 extern DataFileWriterFn DataFileWriter;
 // The writer above as it is at start-up.
@@ -30,13 +30,17 @@ int WriteFileBytes(dos::File& file, std::span<const std::uint8_t> bytes);
 
 // The path of a work file beside the data file: its drive and directory part, then workName.
 std::string WorkFilePath(const std::string& dataFile, const std::string& workName);
+// The file that a rewrite of the data file replaces: the file it names when it is a symbolic
+// link (its DOS path), else the data file itself; empty when a link leads off every drive.
+std::string ReplaceTarget(const std::string& dataFile);
 
 // The 32 KB image from ImageFileName into the first 32 KB of ImageBuffer (the upper half of a
 // file of more than 256 records). Ok false after the shown error, ImageBuffer unchanged; a
 // file too short for the image is the run-time error 100, read past the end.
 void LoadImageFromFile(bool& Ok);
-// The image from ImageBuffer into DataFileName: a file of at most 256 records becomes the
-// 32 KB image, a larger one keeps its first 32 KB and gets the image as its upper half.
+// The image from ImageBuffer into DataFileName (into the file it names when it is a symbolic
+// link): a file of at most 256 records becomes the 32 KB image, a larger one keeps its first
+// 32 KB and gets the image as its upper half.
 // Failed after the shown error, with the data file as it was. ImageBuffer holds the image
 // afterwards in every case.
 void MergeImageIntoFile(bool& Failed);

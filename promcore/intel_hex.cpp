@@ -20,8 +20,6 @@ constexpr std::size_t kHalf = 32768;
 constexpr std::size_t kWhole = 65536;
 constexpr std::size_t kLineBytes = 32;
 constexpr const char* kEndRecord = ":00000001FF";
-constexpr const char* kBinaryWorkFile = "objtmp.tmp";
-constexpr const char* kHexWorkFile = "ihexxtemp.tmp";
 // A 64 KB EPROM in Intel HEX is about 180 KB of text; anything far beyond is no EPROM file.
 constexpr std::size_t kMaxHexFile = 4u * 1024 * 1024;
 
@@ -32,31 +30,17 @@ int digitValue(char c) {
   return -1;
 }
 
-// Ends the program on a converter's file error; the work file is removed first.
-void failConversion(int code, const std::string& workFile) {
-  if (!workFile.empty()) dos::deleteFile(workFile);
-  dos::runtimeError(dos::ioResultFromDosError(code));
-}
-
-// Writes the bytes as a new file under the work file's name and renames it over target.
-void replaceFile(const std::string& target, const std::string& workFile,
-                 std::span<const std::uint8_t> bytes) {
+// Writes the binary as the new work file BinaryTargetName; 0 or a run-time I/O error number,
+// with nothing left behind on an error.
+int writeWorkFile(std::span<const std::uint8_t> binary) {
   dos::File out;
-  int e = dos::ioResultFromDosError(out.create(workFile));
-  if (e != 0) failConversion(e, {});
-  e = DataFileWriter(out, bytes);
-  if (e == 0) e = dos::ioResultFromDosError(out.close());
-  if (e != 0) {
-    if (out.isOpen()) out.close();
-    failConversion(e, workFile);
-  }
-  e = dos::renameFile(workFile, target);
-  if (e != 0) failConversion(e, workFile);
-}
-
-void readWhole(const std::string& name, std::vector<std::uint8_t>& bytes) {
-  const int e = dos::readWholeFile(name, bytes, kMaxHexFile);
-  if (e != 0) dos::runtimeError(dos::ioResultFromDosError(e));
+  int e = dos::ioResultFromDosError(out.create(BinaryTargetName));
+  if (e != 0) return e;
+  e = DataFileWriter(out, binary);
+  const int c = dos::ioResultFromDosError(out.close());
+  if (e == 0) e = c;
+  if (e != 0) dos::deleteFile(BinaryTargetName);
+  return e;
 }
 
 }  // namespace
@@ -264,29 +248,22 @@ HexConversion ConvertIntelHexToBinary() {
     ReadLine();
     return HexConversion::Refused;
   }
-  replaceFile(BinaryTargetName, WorkFilePath(BinaryTargetName, kBinaryWorkFile), r.binary);
-  if (HexSourceName != BinaryTargetName) dos::deleteFile(HexSourceName);
+  // The Intel HEX file is not touched: the binary goes to the work file.
+  if (!CheckIoResult(HexSourceName, writeWorkFile(r.binary))) return HexConversion::Refused;
   return HexConversion::Converted;
 }
 
-void ConvertBinaryToIntelHex() {
+bool WriteIntelHexFile(std::span<const std::uint8_t> binary) {
   crt::writeLn();
   crt::writeLn(" Converting Binary File to Intelhex ! ");
-
-  std::vector<std::uint8_t> binary;
-  readWhole(BinaryTargetName, binary);
-  // A file of more than 256 records is a 64 KB EPROM.
-  const std::size_t want = binary.size() / 128 > 256 ? kWhole : kHalf;
-  if (binary.size() < want) dos::runtimeError(dos::kIoDiskRead);
-  binary.resize(want);
   const std::string text = EncodeIntelHex(binary);
-  replaceFile(HexSourceName, WorkFilePath(HexSourceName, kHexWorkFile),
-              std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+  const std::string target = ReplaceTarget(HexSourceName);
+  if (target.empty()) return CheckIoResult(HexSourceName, dos::kErrPathNotFound);
+  // A complete new file in the target's directory, renamed over it when all of it is written.
+  const int e = dos::writeFileAtomically(
+      target, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size()));
-  if (HexSourceName != BinaryTargetName) dos::deleteFile(BinaryTargetName);
-
-  crt::window(1, 1, 80, 25);
-  crt::clrScr();
+  return CheckIoResult(HexSourceName, e);
 }
 
 }  // namespace promcore

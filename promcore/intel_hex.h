@@ -21,9 +21,9 @@
 
 namespace promcore {
 
-// The two names the converters work on (at most 14 characters each). The data-file build sets
-// both to the EPROM data file: the Intel HEX file read and written back, and the binary file
-// written and read back at exit.
+// The two names the converters work on. The data-file build sets HexSourceName to the EPROM
+// data file, which stays Intel HEX, and BinaryTargetName to the work file that holds its
+// binary form while the program runs.
 extern std::string HexSourceName;
 extern std::string BinaryTargetName;
 
@@ -60,16 +60,18 @@ bool HoldsIntelHexRecord(std::string_view text);
 enum class HexConversion : std::uint8_t {
   Converted,  // the binary form is in BinaryTargetName
   Binary,     // the file is a binary image after all: left as it is, nothing shown
-  Refused,    // damaged or too large: shown, the file as it was
+  Refused,    // damaged, too large, or no work file: shown, the file as it was
 };
-// Replaces the Intel HEX file HexSourceName by its binary form under BinaryTargetName. A file
-// of the size of an image (32 KB or 64 KB) in which no line is a record is a binary image
-// whose first bytes hold ':'. A fault in the text, or a file far too large for an EPROM, is
-// shown and waits for Return; the file then stays as it was. A file error ends the program
-// with a run-time I/O error, the file as it was.
+// Writes the binary form of the Intel HEX file HexSourceName as the new file BinaryTargetName;
+// the Intel HEX file is only read. A file of the size of an image (32 KB or 64 KB) in which no
+// line is a record is a binary image whose first bytes hold ':'. A fault in the text, or a
+// file far too large for an EPROM, is shown and waits for Return. A failure to write the work
+// file is shown by ReportFileError under the data file's name and leaves no work file. An
+// error reading the Intel HEX file ends the program with a run-time I/O error.
 HexConversion ConvertIntelHexToBinary();
-// Replaces the binary file BinaryTargetName by its Intel HEX form under HexSourceName; file
-// errors end the program with a run-time I/O error, the binary as it was.
-void ConvertBinaryToIntelHex();
+// Replaces the Intel HEX file HexSourceName (the file it names when it is a symbolic link) by
+// a complete new file holding the binary of 32 KB or 64 KB in Intel HEX. A file error is shown
+// by ReportFileError and gives false, with the file as it was.
+bool WriteIntelHexFile(std::span<const std::uint8_t> binary);
 
 }  // namespace promcore

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 
 #include "platform/dos/files.h"
 #include "platform/screen/keys.h"
@@ -185,6 +187,37 @@ TEST_F(DataFileTest, ReadOnlyOrMissingDataFileFailsTheMerge) {
   EXPECT_TRUE(ReadFile("eprom.dat") == old);
   EXPECT_TRUE(Buffer() == image);
   EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+}
+
+TEST_F(DataFileTest, MergeThroughASymbolicLinkReplacesTheFileItNames) {
+  ASSERT_EQ(::mkdir(Host("store").c_str(), 0755), 0);
+  const Bytes image = Pattern(32768, 32);
+  const Bytes old32 = Pattern(32768, 33);
+  const Bytes old64 = Pattern(65536, 34);
+  Bytes merged64 = old64;
+  std::copy(image.begin(), image.end(), merged64.begin() + 32768);
+  struct Case {
+    const char* name;
+    Bytes before;
+    Bytes after;
+  } cases[] = {{"32 KB", old32, image}, {"64 KB", old64, merged64}};
+  for (const auto& c : cases) {
+    WriteFile("store/radio.bin", c.before);
+    std::filesystem::create_symlink("store/radio.bin", Host("eprom.dat"));
+    PutImage(image);
+    bool failed = true;
+    MergeImageIntoFile(failed);
+    EXPECT_FALSE(failed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(Host("eprom.dat"))) << c.name;
+    EXPECT_TRUE(ReadFile("store/radio.bin") == c.after) << c.name;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"eprom.dat", "store"})) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host("store")),
+                            std::filesystem::directory_iterator()),
+              1)
+        << c.name;
+    std::filesystem::remove(Host("eprom.dat"));
+  }
+  EXPECT_EQ(keys_->pending(), 0u);
 }
 
 TEST(WorkFilePath, BesideTheDataFile) {

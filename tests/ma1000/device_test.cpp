@@ -1,11 +1,14 @@
 // promser's device operations on the data file: the read with its file test and the Intel HEX
-// conversion, the program operation, and the conversion back at the end.
+// conversion into a work file, the program operation, and the end.
 #include "ma1000/data_file_device.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "platform/dos/drives.h"
 #include "platform/screen/keys.h"
 #include "promcore/eprom_data_file.h"
 #include "promcore/eprom_device.h"
@@ -83,45 +86,169 @@ TEST_F(DeviceTest, FileTooShortToTellItsFormFailsTheReadWithAMessage) {
   }
 }
 
-TEST_F(DeviceTest, IntelHexFileIsConvertedOnceAndWrittenBackAtTheEnd) {
+TEST_F(DeviceTest, IntelHexDataFileStaysAsItIsWhileAWorkFileHoldsItsBinary) {
   const Bytes b64 = Pattern(65536, 41);
-  // A line break before the first record: the ':' is the third byte.
-  const std::string text = "\r\n" + Hex(b64);
+  // Written by another tool: 16-byte records after a line break, so the ':' is the third byte.
+  const std::string text = "\r\n" + promser_test::HexText(b64, 16);
   WriteText("eprom.dat", text);
-  // What the screen shows while the binary is written.
-  DataFileWriter = [](dos::File& f, std::span<const std::uint8_t> bytes) {
+  // What the screen shows while the binary is written, and where it goes.
+  int writes = 0;
+  DataFileWriter = [&](dos::File& f, std::span<const std::uint8_t> bytes) {
+    ++writes;
     EXPECT_EQ(WindowText(30, 12, 17), " Reading EPROM ! ");
     EXPECT_EQ(WindowText(1, 14, 35), "Converting IntelHex File To Binary.");
     EXPECT_EQ(WindowText(1, 15, 15), "Please Wait....");
+    EXPECT_NE(f.hostPath(), Host("eprom.dat"));
     return WriteFileBytes(f, bytes);
   };
   bool ok = false;
   ReadEprom(ok, true);
   EXPECT_TRUE(ok);
   EXPECT_EQ(DataFileIsHex, 1);
-  EXPECT_TRUE(ReadFile("eprom.dat") == b64);
+  EXPECT_EQ(ReadText("eprom.dat"), text);
   EXPECT_TRUE(Buffer() == Bytes(b64.begin() + 32768, b64.end()));
-  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+  // One work file beside it, under a name that is no DOS name, holding the binary.
+  const std::vector<std::string> files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  const std::string work = files[0] == "eprom.dat" ? files[1] : files[0];
+  EXPECT_EQ(work.front(), '.');
+  EXPECT_TRUE(ReadFile(work) == b64);
+  EXPECT_EQ(dos::hostPath(ImageFileName), Host(work));
 
-  // The converted file is binary; a binary whose first bytes hold ':' is not taken for
-  // Intel HEX once the program converted it.
-  Bytes colon = b64;
-  colon[1] = ':';
-  WriteFile("eprom.dat", colon);
+  // Later reads take the work file and convert nothing.
+  std::fill(ImageBuffer, ImageBuffer + kImageSize, 0);
   ReadEprom(ok, true);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(ReadFile("eprom.dat") == colon);
+  EXPECT_EQ(writes, 1);
+  EXPECT_TRUE(Buffer() == Bytes(b64.begin() + 32768, b64.end()));
 
-  DataFileWriter = [](dos::File& f, std::span<const std::uint8_t> bytes) {
-    EXPECT_TRUE(OnScreen(" Converting Binary File to Intelhex ! "));
-    return WriteFileBytes(f, bytes);
-  };
-  ConvertBackAtExit();
-  EXPECT_EQ(ReadText("eprom.dat"), Hex(colon));
+  // The end: the work file goes, the data file as the operator left it.
+  RemoveWorkFileAtExit();
   EXPECT_EQ(DataFileIsHex, 0);
-  EXPECT_FALSE(OnScreen("Intelhex"));  // the whole screen cleared
-  ConvertBackAtExit();  // once only
-  EXPECT_EQ(ReadText("eprom.dat"), Hex(colon));
+  EXPECT_EQ(ReadText("eprom.dat"), text);
+  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+  RemoveWorkFileAtExit();  // once only
+  EXPECT_EQ(ReadText("eprom.dat"), text);
+  EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(DeviceTest, ProgramReplacesTheIntelHexFileByACompleteNewOne) {
+  ASSERT_EQ(::mkdir(Host("store").c_str(), 0755), 0);
+  const Bytes b32 = Pattern(32768, 52);
+  const Bytes b64 = Pattern(65536, 53);
+  const Bytes image = Pattern(32768, 54);
+  Bytes merged64 = b64;
+  std::copy(image.begin(), image.end(), merged64.begin() + 32768);
+  struct Case {
+    const char* name;
+    Bytes before;
+    Bytes after;
+    const char* link;  // the data file is a symbolic link to this file
+  } cases[] = {
+      {"32 KB", b32, image, nullptr},
+      {"64 KB: the lower half stays", b64, merged64, nullptr},
+      {"through a symbolic link", b64, merged64, "store/radio.hex"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = c.link != nullptr ? c.link : "eprom.dat";
+    WriteText(file, promser_test::HexText(c.before, 16));
+    if (c.link != nullptr) std::filesystem::create_symlink(c.link, Host("eprom.dat"));
+    SetUpDeviceAfterRadioChoice();
+    bool ok = false;
+    ReadEprom(ok, true);
+    ASSERT_TRUE(ok);
+    std::copy(image.begin(), image.end(), ImageBuffer);
+    bool failed = true;
+    ProgramEpromFromImage(failed);
+    EXPECT_FALSE(failed);
+    // In this program's form, made here from the record layout.
+    EXPECT_EQ(ReadText(file), Hex(c.after));
+    if (c.link != nullptr) {
+      EXPECT_TRUE(std::filesystem::is_symlink(Host("eprom.dat")));
+      EXPECT_EQ(std::filesystem::read_symlink(Host("eprom.dat")), c.link);
+    }
+    // The next read takes the programmed image from the work file, without converting.
+    std::fill(ImageBuffer, ImageBuffer + kImageSize, 0);
+    DataFileWriter = [](dos::File&, std::span<const std::uint8_t>) {
+      ADD_FAILURE() << "converted again";
+      return 101;
+    };
+    ReadEprom(ok, true);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Buffer() == image);
+    DataFileWriter = WriteFileBytes;
+    RemoveWorkFileAtExit();
+    EXPECT_EQ(ReadText(file), Hex(c.after));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"eprom.dat", "store"}));
+    std::filesystem::remove(Host("eprom.dat"));
+    std::filesystem::remove(Host(file));
+  }
+  EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(DeviceTest, FileErrorsOnAnIntelHexDataFileAreShownAndLoseNothing) {
+  const Bytes b32 = Pattern(32768, 55);
+  const Bytes image = Pattern(32768, 56);
+  const std::string text = promser_test::HexText(b32, 16);
+  SetUpDeviceAfterRadioChoice();
+
+  // The work file cannot be written (a write-protected disk): the read ends, nothing else.
+  WriteText("eprom.dat", text);
+  DataFileWriter = [](dos::File& f, std::span<const std::uint8_t> bytes) {
+    WriteFileBytes(f, bytes.first(100));
+    return 150;
+  };
+  At([this] {
+    EXPECT_EQ(WindowText(2, 12, 57), " Disk write protected, hit a key to continue.. eprom.dat ")
+        << ScreenDump();
+  });
+  TypeText("k");
+  bool ok = true;
+  ReadEprom(ok, true);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(DataFileIsHex, 0);
+  EXPECT_EQ(ReadText("eprom.dat"), text);
+  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+  DataFileWriter = WriteFileBytes;
+
+  // The Intel HEX file cannot be replaced (read-only): PROGRAM EPROM fails, both files stay.
+  ReadEprom(ok, true);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(::chmod(Host("eprom.dat").c_str(), 0444), 0);
+  std::copy(image.begin(), image.end(), ImageBuffer);
+  At([this] {
+    EXPECT_EQ(WindowText(2, 12, 45), " File access denied, hit a key to continue.. ")
+        << ScreenDump();
+  });
+  TypeText("k");
+  bool failed = false;
+  ProgramEpromFromImage(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadText("eprom.dat"), text);
+  EXPECT_EQ(Files().size(), 2u);
+  ReadEprom(ok, true);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(Buffer() == b32);  // what the data file holds
+  ASSERT_EQ(::chmod(Host("eprom.dat").c_str(), 0644), 0);
+
+  // The work file cannot be brought up to date after the Intel HEX file was written: it
+  // goes, and the next read converts the new Intel HEX file.
+  std::copy(image.begin(), image.end(), ImageBuffer);
+  DataFileWriter = [](dos::File&, std::span<const std::uint8_t>) { return 101; };
+  failed = true;
+  ProgramEpromFromImage(failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(ReadText("eprom.dat"), Hex(image));
+  EXPECT_EQ(DataFileIsHex, 0);
+  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+  DataFileWriter = WriteFileBytes;
+  std::fill(ImageBuffer, ImageBuffer + kImageSize, 0);
+  ReadEprom(ok, true);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(DataFileIsHex, 1);
+  EXPECT_TRUE(Buffer() == image);
+  RemoveWorkFileAtExit();
   EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
   EXPECT_EQ(keys_->pending(), 0u);
 }
@@ -151,7 +278,7 @@ TEST_F(DeviceTest, DamagedIntelHexIsReportedAndLeftAsItWas) {
     EXPECT_EQ(DataFileIsHex, 0) << c.name;
     EXPECT_EQ(ReadText("eprom.dat"), c.text) << c.name;
     EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"}) << c.name;
-    ConvertBackAtExit();  // nothing to convert back
+    RemoveWorkFileAtExit();  // nothing to remove
     EXPECT_EQ(ReadText("eprom.dat"), c.text) << c.name;
   }
 }
@@ -248,25 +375,6 @@ TEST_F(DeviceTest, ProgramWritesTheFileAndAFileErrorIsAFailure) {
   ProgramEpromFromImage(failed);
   EXPECT_TRUE(failed);
   EXPECT_TRUE(ReadFile("eprom.dat") == image);
-}
-
-using DeviceDeathTest = DeviceTest;
-
-TEST_F(DeviceDeathTest, WriteFailureOfTheConversionBackEndsTheProgramWithTheFileBinary) {
-  // The child works on this test's directory: forked, not started afresh.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const Bytes b32 = Pattern(32768, 46);
-  WriteText("eprom.dat", Hex(b32));
-  bool ok = false;
-  ReadEprom(ok, true);
-  ASSERT_TRUE(ok);
-  DataFileWriter = [](dos::File& f, std::span<const std::uint8_t> bytes) {
-    WriteFileBytes(f, bytes.first(100));
-    return 101;
-  };
-  EXPECT_EXIT(ConvertBackAtExit(), ::testing::ExitedWithCode(101), "Runtime error 101");
-  EXPECT_TRUE(ReadFile("eprom.dat") == b32);
-  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
 }
 
 TEST_F(DeviceTest, BuildFacesOfTheSeam) {

@@ -1,12 +1,14 @@
 // promser from its command line to its end on the headless screen, with a golden EPROM image
 // as the data file in binary and in Intel HEX form: READ EPROM, PROGRAM EPROM, READ EPROM
-// again, EXIT PROGRAM.
+// again, EXIT PROGRAM; an Intel HEX data file that is only read, and one behind a symbolic
+// link.
 #include "ma1000/promser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/dos/fatal.h"
 #include "platform/dos/files.h"
@@ -178,9 +180,51 @@ TEST_F(PromserRunTest, FailedMergeShowsTheFileErrorAndKeepsTheList) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"PROMSER.EXE", "eprom.dat"}));
 }
 
+TEST_F(PromserRunTest, IntelHexDataFileIsRewrittenOnlyWhenProgrammed) {
+  const golden::Golden g = golden::GoldenFor(golden::k4630);
+  // Written by another tool: 16-byte records.
+  const std::string text = HexText(g.image, 16);
+
+  // READ EPROM and EXIT PROGRAM: the file as the operator left it, nothing else left behind.
+  WriteText("r4630.hex", text);
+  Type(scr::kbEnter);
+  Type(scr::kbRight);
+  Type(scr::kbEnter);  // 4630
+  Pick(1, 3);          // READ EPROM
+  At([this, &text] { EXPECT_EQ(ReadText("r4630.hex"), text); });
+  ExpectInformation(g, 1);
+  Pick(3, 10);  // EXIT PROGRAM
+  EXPECT_EQ(Run({"c:", "r4630.hex"}), 0);
+  EXPECT_EQ(keys_->pending(), 0u);
+  EXPECT_EQ(ReadText("r4630.hex"), text);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"PROMSER.EXE", "r4630.hex"}));
+
+  // Programmed through a symbolic link: the file it names gets the new image.
+  ASSERT_TRUE(std::filesystem::create_directory(Host("store")));
+  std::filesystem::rename(Host("r4630.hex"), Host("store/r4630.hex"));
+  std::filesystem::create_symlink("store/r4630.hex", Host("r4630.hex"));
+  promcore::DataFileIsHex = 0;
+  Script({scr::kbRight}, g);
+  EXPECT_EQ(Run({"c:", "r4630.hex"}), 0);
+  EXPECT_EQ(keys_->pending(), 0u);
+  EXPECT_TRUE(std::filesystem::is_symlink(Host("r4630.hex")));
+  const std::string now = ReadText("store/r4630.hex");
+  Bytes binary;
+  ASSERT_TRUE(ParseHexText(now, binary)) << now.substr(0, 200);
+  binary.resize(32768);
+  EXPECT_EQ(now, HexText(binary));  // a complete file in this program's form
+  EXPECT_NE(binary, g.image);
+  EXPECT_EQ(golden::WordSum(binary), golden::ModelId(golden::k4630));
+  EXPECT_TRUE(binary == Buffer());
+  EXPECT_EQ(Files(), (std::vector<std::string>{"PROMSER.EXE", "r4630.hex", "store"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host("store")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 using PromserRunDeathTest = PromserRunTest;
 
-TEST_F(PromserRunDeathTest, RunTimeErrorStillWritesTheDataFileBackAsIntelHex) {
+TEST_F(PromserRunDeathTest, RunTimeErrorLeavesTheIntelHexDataFileAsItWas) {
   // The child works on this test's directory: forked, not started afresh.
   GTEST_FLAG_SET(death_test_style, "fast");
   const golden::Golden g = golden::GoldenFor(golden::k4630);
@@ -191,13 +235,13 @@ TEST_F(PromserRunDeathTest, RunTimeErrorStillWritesTheDataFileBackAsIntelHex) {
         Type(scr::kbEnter);
         Type(scr::kbRight);
         Type(scr::kbEnter);  // 4630
-        Pick(1, 3);          // READ EPROM converts the file to binary
+        Pick(1, 3);          // READ EPROM converts the file into the work file
         At([] { EXPECT_EQ(promcore::DataFileIsHex, 1); dos::runtimeError(106); });
         Run({});
       },
       ::testing::ExitedWithCode(106), "Runtime error 106");
-  // Back in Intel HEX, in the program's own form.
-  EXPECT_EQ(ReadText("eprom.dat"), HexText(g.image));
+  // As it was, and the work file gone.
+  EXPECT_EQ(ReadText("eprom.dat"), text);
   EXPECT_EQ(Files(), (std::vector<std::string>{"PROMSER.EXE", "eprom.dat"}));
 }
 

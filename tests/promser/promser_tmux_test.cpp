@@ -1,6 +1,7 @@
 // The built promser in a real 80x25 terminal, run as the README says: in the directory of an
 // EPROM data file in Intel HEX form, READ EPROM, PROGRAM EPROM, EXIT PROGRAM; afterwards the
-// data file is Intel HEX again with the new image in its upper half.
+// data file is Intel HEX with the new image in its upper half. A signal that ends the program
+// after READ EPROM leaves the data file as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -36,6 +37,13 @@ class PromserTerminal : public ::testing::Test {
   std::string Read(const std::string& name) const {
     std::ifstream f(dir_ + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::string dir_;
 };
@@ -84,18 +92,16 @@ TEST_F(PromserTerminal, ReadAndProgramAnIntelHexDataFile) {
   const Bytes image(now.begin() + 32768, now.end());
   EXPECT_NE(image, g.image);
   EXPECT_EQ(golden::WordSum(image), 0x4633);
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir_))
-    names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"eprom.dat"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"eprom.dat"});
 }
 
-TEST_F(PromserTerminal, SignalThatEndsTheProgramStillWritesTheDataFileBack) {
+TEST_F(PromserTerminal, SignalThatEndsTheProgramLeavesTheIntelHexDataFileAsItWas) {
   TMUX_SKIP_IF_MISSING();
   const golden::Golden g = golden::Golden4630();
-  // Written by another tool: 16-byte records. It comes back in this program's own form.
-  Write("eprom.dat", promser_test::HexText(g.image, 16));
-  for (int sig : {SIGHUP, SIGTERM}) {
+  // Written by another tool: 16-byte records. It is never rewritten by reading it.
+  const std::string text = promser_test::HexText(g.image, 16);
+  Write("eprom.dat", text);
+  for (int sig : {SIGHUP, SIGTERM, SIGKILL}) {
     SCOPED_TRACE(sig);
     TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
     o.workDir = dir_;
@@ -106,15 +112,18 @@ TEST_F(PromserTerminal, SignalThatEndsTheProgramStillWritesTheDataFileBack) {
     ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
     t.sendKeys({"Right", "Enter"});  // 4630
     ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
-    t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM: the file is binary from here on
+    t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM: the binary goes to a work file
     ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
-    EXPECT_EQ(Read("eprom.dat").size(), 32768u);
+    EXPECT_EQ(Read("eprom.dat"), text);
+    EXPECT_EQ(Names().size(), 2u);
     const int pid = t.programPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, sig), 0);
     ASSERT_TRUE(t.waitForExit()) << t.capture();
     EXPECT_EQ(t.exitStatus(), 128 + sig);
-    EXPECT_EQ(Read("eprom.dat"), promser_test::HexText(g.image));
+    EXPECT_EQ(Read("eprom.dat"), text);
+    if (sig == SIGKILL) continue;  // nothing of the program runs any more
+    EXPECT_EQ(Names(), std::vector<std::string>{"eprom.dat"});  // the work file went
     EXPECT_FALSE(t.alternateScreen());  // the terminal was put back as well
   }
 }
