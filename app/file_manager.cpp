@@ -425,7 +425,13 @@ void FileManager::load() {
   current.commentEdited = 0;
 }
 
+bool FileManager::editorFieldIsValid() {
+  auto* editor = dynamic_cast<ChannelEditor*>(channelEditor);
+  return editor == nullptr || editor->validateCurrent();
+}
+
 void FileManager::save() {
+  if (!editorFieldIsValid()) return;
   if (current.name[0] == '\0' || current.readOnlyTemplate != 0) {
     saveAs();
     return;
@@ -446,6 +452,7 @@ void FileManager::save() {
 }
 
 void FileManager::saveAs() {
+  if (!editorFieldIsValid()) return;
   auto* d = newFileDialog("Save a Channel Data File");
   auto* commentLine = new TInputLine(TRect(20, 7, 63, 8), kCommentChars + 1);
   addLabelled(d, commentLine, TRect(2, 7, 12, 8), "Co~m~ment:");
@@ -596,9 +603,7 @@ void FileManager::changePermissions() {
 }
 
 void FileManager::changeLists() {
-  if (auto* editor = dynamic_cast<ChannelEditor*>(channelEditor);
-      editor != nullptr && !editor->validateCurrent())
-    return;
+  if (!editorFieldIsValid()) return;
   swapLists();
   std::swap(current.name, alternate.name);
   std::swap(current.comment, alternate.comment);

@@ -128,6 +128,9 @@ class FileManager : public CommandHandler, public ChannelStore {
   // Offers to save a modified main list first (New, Load). False when the operation is to
   // stop: Cancel, or a save that left the changes unsaved.
   bool offerToSave();
+  // Asks the channel editor's focused field to check its value (Save, Save As, Change Lists):
+  // false when it refused it, after its own message.
+  bool editorFieldIsValid();
   // Selects the data directory's drive and changes into it, with the two error boxes.
   void enterDataDirectory();
   // The comment index for the data directory (replacing the one there was).

@@ -4,6 +4,7 @@
 
 #include "app/channel_editor.h"
 #include "app/number_field.h"
+#include "app/option_field.h"
 #include "tests/app_filemgr/fm_fixture.h"
 
 namespace kmfm {
@@ -613,6 +614,73 @@ TEST_F(FileOpsTest, ChangeListsWaitsForAValidField) {
   fm->changeLists();
   EXPECT_TRUE(takeBoxes().empty());
   EXPECT_TRUE(ChannelStore::listsAreSwapped());
+}
+
+// Save and Save As ask the real channel editor's focused field first: a value the field
+// refuses is shown with its message and nothing is written.
+TEST_F(FileOpsTest, SaveAndSaveAsWaitForAValidField) {
+  struct Case {
+    const char* name;
+    bool named;    // the list was loaded from BOAT (else it has no name: Save runs Save As)
+    bool saveAs;   // File, Save As (else File, Save)
+    int column;    // the focused field of row 0
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Save, Tx/Rx below its range", true, false, 1, "1", "Error: Frequency out of range."},
+      {"Save, Rx below its range", true, false, 2, "100", "Error: Frequency out of range."},
+      {"Save, an option that is none",  true, false, 4, "Q",
+       "Error: Please enter a valid option. Use the Spacebar to view alternatives."},
+      {"Save of an unnamed list", false, false, 1, "1", "Error: Frequency out of range."},
+      {"Save As, Tx/Rx above its range", true, true, 1, "25000", "Error: Frequency out of range."},
+  };
+  auto* grid = new ChannelEditor;
+  TProgram::deskTop->insert(grid);
+  channelEditor = grid;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChannelStore::clearModified(0);  // no question to save before the load
+    if (c.named) {
+      loadFile("BOAT");
+    } else {
+      fm->newFile();
+      ChannelStore::setNumber(0, 0, 5);
+    }
+    takeBoxes();
+    sendCommand(grid, cmRefreshList);
+    grid->focusField(c.column, 0);
+    // As typed: the field holds the text and has written its value to the list.
+    if (c.column < 3) {
+      grid->numberField(c.column, 0)->setText(c.text);
+      grid->numberField(c.column, 0)->parseAndStore();
+    } else {
+      grid->optionField(c.column, 0)->setText(c.text);
+      grid->optionField(c.column, 0)->store();
+    }
+    ASSERT_TRUE(ChannelStore::isModified(0));
+    ok();
+    c.saveAs ? fm->saveAs() : fm->save();
+    EXPECT_EQ(takeBoxes(), Strings{c.message});
+    EXPECT_EQ(readHostBytes("DATA/BOAT.KVM"), boat);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host("DATA")),
+                            std::filesystem::directory_iterator()),
+              2);  // BOAT.KVM and COMMENTS.KV, nothing written beside them
+    EXPECT_TRUE(ChannelStore::isModified(0));
+  }
+
+  // A value the field takes lets Save go on.
+  ChannelStore::clearModified(0);
+  loadFile("BOAT");
+  sendCommand(grid, cmRefreshList);
+  grid->focusField(1, 0);
+  grid->numberField(1, 0)->setText("5000");
+  grid->numberField(1, 0)->parseAndStore();
+  ok();
+  fm->save();
+  EXPECT_EQ(takeBoxes(), Strings{"Information: BOAT saved successfully."});
+  EXPECT_EQ(readHostBytes("DATA/BOAT.KVM")[42 + 3 + 2], 5000 & 0xFF);  // the first slot's Tx kHz, low byte
+  EXPECT_EQ(readHostBytes("DATA/BOAT.KVM")[42 + 3 + 3], 5000 >> 8);
 }
 
 }  // namespace
