@@ -115,12 +115,9 @@ void commitTxRx(const std::string& Text, int Row, ChannelNode* Node, bool& Ok) {
   }
   ChannelRecord& r = Node->Record;
   const bool rxBlank = RxText(r) == std::string(8, ' ');
-  if (rxBlank) {
-    if (empty)
-      clearFrequency(r.RxKHz, r.RxHundredths);
-    else
-      storeFrequency(r.RxKHz, r.RxHundredths, f);
-  }
+  // A blank field (or "inhibit") only stops transmission: the receive frequency stays, also on
+  // a simplex channel, whose one frequency it is.
+  if (rxBlank && !empty) storeFrequency(r.RxKHz, r.RxHundredths, f);
   if (rxBlank || empty)
     clearFrequency(r.TxKHz, r.TxHundredths);
   else

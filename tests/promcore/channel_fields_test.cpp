@@ -261,8 +261,12 @@ TEST_F(FieldsTest, FrequencyCommitsMakeSimplexDuplexAndReceiveOnlyChannels) {
       {"duplex", 1, " INHIBIT", 4125, 50, kNone16, kNone8, 0},
       {"duplex", 1, "        ", 4125, 50, kNone16, kNone8, 0},
       {"receive-only", 1, " INHIBIT", 8291, 10, kNone16, kNone8, 0},
-      // On a simplex channel the blank field was its only frequency.
-      {"simplex", 1, "        ", kNone16, kNone8, kNone16, kNone8, 0},
+      // On a simplex channel too: its one frequency stays as the receive frequency.
+      {"simplex", 1, "        ", 2182, 0, kNone16, kNone8, 0},
+      {"simplex", 1, "inhibit", 2182, 0, kNone16, kNone8, 0},
+      {"simplex", 1, "INHIBIT ", 2182, 0, kNone16, kNone8, 0},
+      // A channel without any frequency stays without one.
+      {"fresh", 1, "inhibit", kNone16, kNone8, kNone16, kNone8, 0},
       // RxFreq on a simplex channel: duplex with the old frequency as transmit frequency.
       {"simplex", 2, "2200", 2200, 0, 2182, 0, 1},
       // Blank RxFreq on a duplex channel: simplex on the transmit frequency.
