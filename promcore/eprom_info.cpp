@@ -40,19 +40,22 @@ void ShowEpromInformation(const DecodingContext& ctx) {
     WriteAt("No channels are in use in this EPROM !", 10, 14, false);
   } else {
     WriteAt("Channels were programmed into the EPROM on the following dates : ", 10, 14, false);
-    if (Is32KModel(RadioType) && ctx.historyCount < 2)
+    if (Is32KModel(RadioType) && ctx.historyFirst + ctx.historyCount < 2)
       WriteAt("The programming history is not available for Pre-Issue 3.0 EPROMs.", 12, 17,
               false);
   }
-  // The first stamp is the factory's and is not listed.
-  const int listed = ctx.historyCount - 1;
+  // The first stamp of the image is the factory's and is not listed; every other one carries
+  // its number in the image, right-aligned to end at column 26.
+  const int skip = ctx.historyFirst == 0 ? 1 : 0;
+  const int listed = ctx.historyCount - skip;
   int line = 0;
-  for (int i = 1; i < ctx.historyCount; ++i) {
+  for (int j = skip, shown = 1; j < ctx.historyCount; ++j, ++shown) {
     ++line;
-    char number[8];
-    std::snprintf(number, sizeof number, "%2d  ", i % 100);
-    WriteAt(number + ctx.history[static_cast<std::size_t>(i)], 25, 14 + line, false);
-    if (i % 6 == 0 && listed > 6) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d  ", ctx.historyFirst + j);
+    const int column = 29 - static_cast<int>(std::string(number).size());
+    WriteAt(number + ctx.history[static_cast<std::size_t>(j)], column, 14 + line, false);
+    if (shown % 6 == 0 && listed > 6) {
       WriteAt("Hit a key to continue...", 24, 22, true);
       WaitKeyFlushed();
       line = 0;

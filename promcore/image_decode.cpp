@@ -186,7 +186,12 @@ void DecodeGeneralItem(DecodingContext& ctx, std::span<const std::uint8_t> item)
 
 void DecodeHistorySlot(DecodingContext& ctx, std::span<const std::uint8_t> slot) {
   if (slot.size() < 5 || slot[0] == 0xFF) return;
-  if (ctx.historyCount >= kHistoryTableSize) return;  // the table is full: later stamps are left out
+  if (ctx.historyCount == kHistoryTableSize) {
+    // The table is full: the oldest entry gives way, so the newest stamps are always there.
+    std::rotate(ctx.history.begin(), ctx.history.begin() + 1, ctx.history.end());
+    --ctx.historyCount;
+    ++ctx.historyFirst;
+  }
   ctx.history[static_cast<std::size_t>(ctx.historyCount++)] =
       FormatHistoryEntry(UnpackTimeStamp(slot.first(5)));
 }
@@ -284,6 +289,7 @@ void DecodeEpromImage(bool ShowInfo, bool MarkDeleted, bool& ChainLayout) {
     ctx.serialText.clear();
     ctx.identTexts[4].clear();
     ctx.historyCount = 0;
+    ctx.historyFirst = 0;
   } else {
     ClearScreen();
     AlertBeep();

@@ -28,7 +28,10 @@ struct DecodingContext {
   std::string radioKind;
   std::string orderText;   // 20 characters of the last general record
   std::string serialText;  // 10 characters
+  // The most recent stamps, oldest first: history[j] is stamp historyFirst + j of the image
+  // (stamp 0 being the first one in chain order); older stamps than the table holds are dropped.
   int historyCount = 0;
+  int historyFirst = 0;
   std::array<std::string, kHistoryTableSize> history;  // "dd/mm/yyyy   hh:mm:ss"
   ChannelNode* workCursor = nullptr;
   ChannelNode* copyCursor = nullptr;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "promcore/eprom_image.h"
 #include "promcore/eprom_info.h"
@@ -484,6 +486,65 @@ TEST_F(InfoTest, HistoryPagesAfterSixEntries) {
   EXPECT_EQ(row(secondPage, 16).find("/"), std::string::npos) << secondPage;
   EXPECT_NE(row(secondPage, 22).find("Hit any key to return to main menu."), std::string::npos);
   EXPECT_NE(row(secondPage, 14).find("Channels were programmed"), std::string::npos);
+}
+
+TEST_F(InfoTest, MoreStampsThanTheTableHoldsListTheMostRecentWithTheirNumbers) {
+  // Stamp k of the image is dated k/1/(1990 + k) at 00:00:k.
+  auto stamp = [](int k) { return golden::Stamp{1990 + k, 1, 1 + k % 28, 0, 0, k}; };
+  auto entry = [&](int k) {
+    const golden::Stamp s = stamp(k);
+    char text[32];
+    std::snprintf(text, sizeof text, "%2d  %02d/%02d/%04d   00:00:%02d", k, s.day, s.month,
+                  s.year, s.second);
+    std::string line = std::string(" ") + text;
+    line.resize(30, ' ');
+    return line;
+  };
+  const struct {
+    int stamps;
+    std::vector<int> firstOfPage;  // the number on the first line of each page
+    int last;
+  } cases[] = {
+      {21, {1, 7, 13, 19}, 20},  // every stamp but the factory's, as before
+      {22, {1, 7, 13, 19}, 21},  // the table is full with the 21 programmings
+      {30, {9, 15, 21, 27}, 29},  // the 21 most recent
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamps);
+    SetUp();
+    golden::ChainImage ci(golden::k4633);
+    ci.IdentRec(golden::GoldenIdent(golden::k4633));
+    ci.ChannelsRec({{.number = 1, .rxKHz = 4000, .rxHund = 0}});
+    for (int k = 0; k < c.stamps; k += 8) {
+      std::vector<golden::Stamp> slots;
+      for (int j = k; j < c.stamps && j < k + 8; ++j) slots.push_back(stamp(j));
+      ci.HistoryRec(slots);
+    }
+    ci.EndRec();
+    ci.Seal();
+    Load(ci.image());
+    std::vector<std::string> pages;
+    for (std::size_t p = 0; p < c.firstOfPage.size(); ++p) {
+      At([&] {
+        pages.push_back(WindowText(24, 15, 30));
+        if (pages.size() == c.firstOfPage.size()) {
+          // The last page ends with the newest stamp.
+          const int lines = (c.last - c.firstOfPage.back()) + 1;
+          pages.back() += "|" + WindowText(24, 14 + lines, 30) + "|" +
+                          WindowText(24, 15 + lines, 30);
+        }
+      });
+      AnyKey();
+    }
+    DecodeShowing();
+    EXPECT_EQ(keys_->pending(), 0u);
+    ASSERT_EQ(pages.size(), c.firstOfPage.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      std::string want = entry(c.firstOfPage[p]);
+      if (p + 1 == pages.size()) want += "|" + entry(c.last) + "|" + std::string(30, ' ');
+      EXPECT_EQ(pages[p], want) << ScreenDump();
+    }
+  }
 }
 
 TEST_F(InfoTest, PlaceholdersAndPreIssueLines) {
