@@ -81,11 +81,13 @@ void DecodeChain(DecodingContext& ctx) {
   while (walk.Next(a, rh)) {
     const std::uint8_t s = ImageByte(rh.itemSizePointer);
     const std::uint32_t first = a + kRecordHeaderSize;
+    // Items larger than the decoder knows (a record of a global configuration file may be
+    // longer) give their known fields from their first bytes; the items are still s apart.
     auto items = [&](std::uint8_t max, int count, auto&& decode) {
-      if (s > max) return;  // larger than the item buffer: the items are skipped
+      const std::uint8_t taken = s < max ? s : max;
       for (int k = 0; k < count; ++k) {
         const std::uint32_t at = first + static_cast<std::uint32_t>(k) * s;
-        decode(ReadItem(at, s), static_cast<std::uint16_t>(at));
+        decode(ReadItem(at, taken), static_cast<std::uint16_t>(at));
       }
     };
     switch (rh.type) {

@@ -15,7 +15,7 @@ namespace promcore {
 
 inline constexpr int kHistoryTableSize = 21;
 inline constexpr std::size_t kIdentTextMax = 35;
-// The largest items the decoder takes; a record with larger items has them skipped.
+// The largest items the decoder takes; of a larger item it takes these first bytes.
 inline constexpr std::uint8_t kIdentItemMax = 182;
 inline constexpr std::uint8_t kGeneralItemMax = 35;
 inline constexpr std::uint8_t kHistorySlotMax = 8;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -316,21 +317,57 @@ TEST_F(DecodeTest, IllegalRecordIsShownAndTheWalkGoesOn) {
   EXPECT_EQ(Numbers(WorkingList), (std::vector<std::uint16_t>{7, 9, 12, 4000}));
 }
 
-TEST_F(DecodeTest, ItemsLargerThanTheirBuffersAreSkipped) {
+TEST_F(DecodeTest, ItemsLargerThanTheirBuffersGiveTheirKnownFieldsFromTheirFirstBytes) {
   golden::ChainImage ci(golden::k4633);
-  ci.image()[41] = 17;  // an item size the channel buffer does not hold
+  // Item sizes the decoder's buffers do not hold, in bytes nothing else interprets.
+  ci.image()[41] = 17;  // channels
+  ci.image()[42] = 52;  // general
+  ci.image()[31] = 40;  // two tone
   auto chans = golden::GoldenLaterChannels(golden::k4633);
   std::vector<std::uint8_t> items;
   for (const auto& c : chans) {
     const auto it = golden::ChannelItem(golden::k4633, c);
     items.insert(items.end(), it.begin(), it.end());
-    items.push_back(0xFF);
+    items.push_back(0x00);
   }
   ci.Record(1, static_cast<std::uint8_t>(chans.size()), items, 41);
+  // Option SN and H on, order code C, D off; then bytes a longer record carries.
+  std::vector<std::uint8_t> general =
+      golden::GeneralItem(golden::k4633, "ORDER FROM A GCF 52 ", "SER-000052", 0x74);
+  general.resize(52, 0x5A);
+  ci.Record(2, 1, general, 42);
+  const std::array<std::uint16_t, 8> words = {1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700};
+  std::vector<std::uint8_t> tone = golden::TwoToneItem(words);
+  tone.resize(40, 0x5B);
+  ci.Record(4, 1, tone, 31);
   CloseChain(ci);
-  Load(ci.image());
+  // The channels as items of 16 bytes give them.
+  golden::ChainImage plain(golden::k4633);
+  plain.ChannelsRec(chans);
+  CloseChain(plain);
+  Load(plain.image());
   Decode();
-  EXPECT_TRUE(Numbers(WorkingList).empty());
+  std::vector<ChannelRecord> fromPlain;
+  for (auto* p = WorkingList->Next; p != nullptr; p = p->Next) fromPlain.push_back(p->Record);
+
+  SetUp();
+  Load(ci.image());
+  OrderCodeFlagA = true;
+  Decode();
+  EXPECT_EQ(Numbers(WorkingList), (std::vector<std::uint16_t>{7, 9, 12, 4000}));
+  std::vector<ChannelRecord> fromLong;
+  for (auto* p = WorkingList->Next; p != nullptr; p = p->Next) fromLong.push_back(p->Record);
+  EXPECT_EQ(fromLong, fromPlain);
+  EXPECT_EQ(DecodeContext.orderText, "ORDER FROM A GCF 52 ");
+  EXPECT_EQ(DecodeContext.serialText, "SER-000052");
+  EXPECT_TRUE(GeneralPresent);
+  EXPECT_TRUE(OptionSN);
+  EXPECT_TRUE(OptionH);
+  EXPECT_FALSE(OrderCodeFlagA);
+  EXPECT_FALSE(OrderCodeFlagB);
+  EXPECT_TRUE(OrderCodeFlagC);
+  EXPECT_FALSE(OrderCodeFlagD);
+  EXPECT_EQ(TwoTonePairs, words);
 }
 
 TEST_F(DecodeTest, PreIssueImagesAtBothBasesFillTheWorkingListOnly) {

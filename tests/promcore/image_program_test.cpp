@@ -556,6 +556,105 @@ TEST_F(ProgramTest, GlobalConfigurationFileSuppliesTheSettingsRecords) {
   EXPECT_EQ(Diff(Current(), b.img), "");
 }
 
+// A file whose record 2 or 4 has the length L: order code C with options SN and H in the flag
+// byte of record 2, then filler bytes.
+struct LengthGcf {
+  static inline std::uint8_t id = 0;
+  static inline std::uint8_t L = 0;
+  static bool Read(std::uint8_t wanted, std::uint8_t start, std::span<std::uint8_t> item,
+                   std::uint8_t& length) {
+    if (wanted != id) return false;
+    const std::size_t used = id == 2 ? L - 30u : L - 16u;
+    std::vector<std::uint8_t> data(used, id == 2 ? 0x5A : 0x5B);
+    if (id == 2) {
+      data[0] = 0xFF;
+      data[1] = 0xFF;
+      data[2] = 0x00;
+      data[3] = 0x74;
+    }
+    std::copy(data.begin(), data.end(), item.begin() + (start - 1));
+    length = L;
+    return true;
+  }
+};
+
+TEST_F(ProgramTest, GeneralAndTwoToneRecordsOfAnyLengthReadBackAsProgrammed) {
+  // On both sides of the item sizes the decoder knows: 35 (general) and 20 (two tone).
+  const struct {
+    std::uint8_t id;
+    std::uint8_t L;
+  } cases[] = {{2, 34}, {2, 35}, {2, 36}, {2, 52}, {4, 19}, {4, 20}, {4, 21}, {4, 40}};
+  const std::array<std::uint16_t, 8> words = {1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " of length " + std::to_string(c.L));
+    dos::ScopedVirtualClock clock;  // each run stamps the fixture's start time
+    SetUp();
+    Golden g = golden::Golden4633();
+    const std::uint8_t own = c.id == 2 ? 35 : 20;
+    // The item size a longer or shorter record needs, in a byte nothing else interprets.
+    std::uint16_t sizeAt = c.id == 2 ? golden::kGeneralSizeAt : golden::kTwoToneSizeAt;
+    if (c.L != own) {
+      g.image[31] = c.L;
+      sizeAt = 31;
+      golden::SealAt(g.image, g.fillerAt, 0x4633);
+    }
+    ReadIn(g);
+    GlobalConfigInUse = true;
+    LengthGcf::id = c.id;
+    LengthGcf::L = c.L;
+    ReadGlobalConfig = &LengthGcf::Read;
+    OrderNumber = "ORDER OF THE GCF RUN";
+    SerialNumber = "SER-000052";
+    TwoTonePairs = words;
+    ASSERT_TRUE(Program()) << ScreenDump();
+
+    Expected e = Start(g);
+    std::vector<std::uint8_t> general =
+        golden::GeneralItem(golden::k4633, "ORDER OF THE GCF RUN", "SER-000052", 0x7B);
+    std::vector<std::uint8_t> tone = golden::TwoToneItem(words);
+    if (c.id == 2) {
+      general.resize(c.L, 0x5A);
+      for (std::size_t i = 34; i < c.L; ++i) general[i] = 0x5A;
+      general[30] = 0xFF;
+      general[31] = 0xFF;
+      general[32] = 0x00;
+      general[33] = 0x74;
+    } else {
+      tone.resize(c.L, 0x5B);
+      for (std::size_t i = 16; i < c.L; ++i) tone[i] = 0x5B;
+    }
+    e.Record(2, c.id == 2 ? sizeAt : golden::kGeneralSizeAt, 1, general);
+    e.Record(4, c.id == 4 ? sizeAt : golden::kTwoToneSizeAt, 1, tone);
+    e.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
+    const std::size_t filler = e.Stamp(g.historyAt);
+    e.Record(7, golden::kResponseSizeAt, 3, golden::ResponseItems());
+    e.End();
+    golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
+    EXPECT_EQ(Diff(Current(), e.img), "");
+    ExpectEpromRules(golden::k4633);
+
+    // READ EPROM afresh takes back what was written.
+    OptionSN = OptionH = false;
+    OrderCodeFlagA = true;
+    OrderCodeFlagB = OrderCodeFlagC = false;
+    OrderCodeFlagD = true;
+    TwoTonePairs.fill(0xFFFF);
+    ExpectRoundTrip();
+    EXPECT_EQ(DecodeContext.orderText, "ORDER OF THE GCF RUN");
+    EXPECT_EQ(DecodeContext.serialText, "SER-000052");
+    EXPECT_EQ(TwoTonePairs, words);
+    if (c.id == 2) {
+      EXPECT_TRUE(OptionSN);
+      EXPECT_TRUE(OptionH);
+      EXPECT_TRUE(OrderCodeFlagC);
+      EXPECT_FALSE(OrderCodeFlagA || OrderCodeFlagB || OrderCodeFlagD);
+    } else {
+      // The built-in general record: the flags as they were, SN and H off.
+      EXPECT_FALSE(OptionSN || OptionH);
+    }
+  }
+}
+
 TEST_F(ProgramTest, ImageWithNoByteForANeededItemSizeIsRefused) {
   // An image without general records whose bytes hold no 35 anywhere stable.
   golden::ChainImage ci(golden::k4633);
