@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -130,6 +131,25 @@ TEST_F(DeviceTest, IntelHexDataFileStaysAsItIsWhileAWorkFileHoldsItsBinary) {
   RemoveWorkFileAtExit();  // once only
   EXPECT_EQ(ReadText("eprom.dat"), text);
   EXPECT_EQ(keys_->pending(), 0u);
+}
+
+TEST_F(DeviceTest, WorkFileNeverTakesTheNameOfAnExistingFile) {
+  const Bytes b32 = Pattern(32768, 57);
+  WriteText("eprom.dat", Hex(b32));
+  // The first names the work file would get, held by files of someone else.
+  const std::string stem = ".promser-" + std::to_string(::getpid()) + "-";
+  const Bytes theirs = {'k', 'e', 'e', 'p'};
+  WriteFile(stem + "0.img", theirs);
+  ASSERT_EQ(::mkdir(Host(stem + "1.img").c_str(), 0755), 0);
+  bool ok = false;
+  ReadEprom(ok, true);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(Buffer() == b32);
+  EXPECT_TRUE(ReadFile(stem + "0.img") == theirs);
+  EXPECT_TRUE(ReadFile(stem + "2.img") == b32);
+  RemoveWorkFileAtExit();
+  EXPECT_EQ(Files(), (std::vector<std::string>{stem + "0.img", stem + "1.img", "eprom.dat"}));
+  EXPECT_TRUE(ReadFile(stem + "0.img") == theirs);
 }
 
 TEST_F(DeviceTest, ProgramReplacesTheIntelHexFileByACompleteNewOne) {

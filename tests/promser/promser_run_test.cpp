@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
@@ -216,6 +217,14 @@ TEST_F(PromserRunTest, IntelHexDataFileIsRewrittenOnlyWhenProgrammed) {
   EXPECT_NE(binary, g.image);
   EXPECT_EQ(golden::WordSum(binary), golden::ModelId(golden::k4630));
   EXPECT_TRUE(binary == Buffer());
+  // srec_cat, an outside tool, reads the same binary from it.
+  if (std::system("command -v srec_cat >/dev/null 2>&1") == 0) {
+    const std::string peer = "srec_cat '" + Host("store/r4630.hex") +
+                             "' -intel -fill 0xFF 0 32768 -o '" + Host("peer.bin") + "' -binary";
+    ASSERT_EQ(std::system(peer.c_str()), 0);
+    EXPECT_TRUE(ReadFile("peer.bin") == binary);
+    std::filesystem::remove(Host("peer.bin"));
+  }
   EXPECT_EQ(Files(), (std::vector<std::string>{"PROMSER.EXE", "r4630.hex", "store"}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host("store")),
                           std::filesystem::directory_iterator()),
