@@ -3,6 +3,7 @@
 #include <array>
 
 #include "mps1/card_driver_internal.h"
+#include "platform/dos/clock.h"
 #include "platform/ioport/ioport.h"
 
 namespace mps1 {
@@ -161,6 +162,12 @@ void SetB(std::uint8_t mask, bool on) {
 }
 
 void WaitTicks(unsigned n) {
+  // What the program wrote before the call (a status text) reaches the terminal before the
+  // call waits on the card; once a call, so the waits keep their pace.
+  if (!Driver.ScreenShown) {
+    Driver.ScreenShown = true;
+    dos::beforeWait();
+  }
   // Each period ends on a rising edge of the timebase.
   for (unsigned i = 0; i < n && !Driver.TimebaseLost; ++i) {
     if (!WaitWhile(true) || !WaitWhile(false)) Driver.TimebaseLost = true;
@@ -263,6 +270,7 @@ std::uint16_t CardDriver(std::uint16_t P1, std::uint16_t P2, std::uint16_t P3,
                          std::uint16_t Func) {
   if (UsesBuffer(Func) && Buffer() == nullptr) return CardInvalidFunction;
   Driver.TimebaseLost = false;
+  Driver.ScreenShown = false;
   std::uint16_t r = CardInvalidFunction;
   if (Func < CardTypeCount) {
     r = SelectType(Func);

@@ -32,7 +32,9 @@
 // 89h-8Ch) give 1 without touching a port until a buffer has been handed over.
 //
 // On this machine the driver cannot switch the processor's interrupts off; as every wait
-// counts timebase periods, a wait the host stretches only gets longer.
+// counts timebase periods, a wait the host stretches only gets longer. Before the first wait of
+// a call the screen goes to the terminal (dos::beforeWait), so that a status text written
+// before a long operation is seen while it runs.
 #pragma once
 
 #include <cstddef>

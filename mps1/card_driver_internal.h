@@ -59,6 +59,8 @@ struct DriverState {
   std::uint8_t CurrentHigh = 0;
   // Set by a wait whose timebase stopped; cleared at every entry.
   bool TimebaseLost = false;
+  // The screen went to the terminal before the first wait of this call; cleared at every entry.
+  bool ScreenShown = false;
 };
 
 extern DriverState Driver;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "mps1/card_driver.h"
+#include "platform/ioport/ioport.h"
+#include "platform/screen/headless.h"
 #include "platform/screen/keys.h"
 #include "platform/screen/screen.h"
 #include "promcore/globals.h"
@@ -414,6 +417,80 @@ TEST_F(CardCopyTest, SourceThatCannotBeReadFailsAfterTheVoltageMenu) {
   CopyEpromViaCard();
   EXPECT_EQ(keys_->pending(), 0u);
   ExpectImageKept();
+}
+
+
+// What the terminal was last sent, looked at while the card works (every 8192nd access): the
+// status texts of the long card operations must be out there while the operations run.
+struct ShownWhileTheCardWorks final : ioport::PortBus {
+  ShownWhileTheCardWorks(ioport::PortBus& next, std::vector<std::string> texts)
+      : next_(next), texts_(std::move(texts)) {}
+  std::uint8_t in(std::uint16_t port) override {
+    Look();
+    return next_.in(port);
+  }
+  void out(std::uint16_t port, std::uint8_t value) override {
+    Look();
+    next_.out(port, value);
+  }
+  void endOfAccess() override { next_.endOfAccess(); }
+  void Look() {
+    if (++accesses_ % 8192 != 0) return;
+    for (const auto& t : texts_)
+      if (scr::headless()->contains(t)) seen.insert(t);
+  }
+  std::set<std::string> seen;
+
+ private:
+  ioport::PortBus& next_;
+  std::vector<std::string> texts_;
+  std::uint64_t accesses_ = 0;
+};
+
+TEST_F(CardCopyTest, StatusTextsReachTheTerminalWhileTheCardWorks) {
+  const std::string reading = " Reading EPROM ! ", programming = " Programming EPROM...  ",
+                    verifying = " Verifying   EPROM...  ", blank = " Blank Testing EPROM ! ";
+  struct Case {
+    const char* name;
+    std::set<std::string> shown;
+  };
+  const Case cases[] = {
+      {"READ EPROM", {reading}},
+      {"PROGRAM EPROM", {programming, verifying}},
+      {"COPY EPROM", {reading, blank, programming}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys_->clearScript();
+    promcore::ClearScreen();
+    scr::flush();
+    promcore::RadioType = 3;
+    // Few bytes to program: the long part of each operation is its pass over the chip.
+    Bytes chip(65536, 0xFF);
+    chip[0x8000] = 0x12;
+    chip[0xFFFF] = 0x34;
+    card_.insert(Chip::C27C512, chip);
+    ShownWhileTheCardWorks watch(bus_, {reading, programming, verifying, blank});
+    ioport::ScopedBus scoped(watch);
+    const std::string name = c.name;
+    bool flag = false;
+    if (name == "READ EPROM") {
+      Picture();
+      ReadEpromViaCard(flag, true);
+    } else if (name == "PROGRAM EPROM") {
+      card_.insertBlank(Chip::C27C512);
+      FillBuffer(Bytes(chip.begin() + 0x8000, chip.end()));
+      Picture();
+      ProgramEpromViaCard(flag);
+    } else {
+      Insert(" Insert source EPROM. ", {});
+      Destination([this] { card_.insertBlank(Chip::C27C512); });
+      Programmed('n');
+      CopyEpromViaCard();
+    }
+    EXPECT_EQ(keys_->pending(), 0u);
+    EXPECT_EQ(watch.seen, c.shown);
+  }
 }
 
 }  // namespace

@@ -97,4 +97,64 @@ TEST_F(PromcardTerminal, ProgramTheSimulatedEprom) {
   EXPECT_EQ(names, (std::vector<std::string>{"eprom.bin", "mondo.384"}));
 }
 
+
+// A card that takes its time (its timebase in real time): each status text of a long card
+// operation is on the terminal while the operation runs. Then COPY EPROM onto a blank chip,
+// the file swapped while promcard asks for the destination, as the README says.
+TEST_F(PromcardTerminal, StatusTextsWhileTheCardWorksAndACopyOntoABlankChip) {
+  TMUX_SKIP_IF_MISSING();
+  const golden::Golden g = golden::Golden4633();
+  Bytes chip(32768, 0xFF);
+  chip.insert(chip.end(), g.image.begin(), g.image.end());
+  Write("eprom.bin", chip);
+
+  TmuxSession::Options o = TmuxSession::command({harness::buildPath("mps1/promcard")});
+  o.workDir = dir_;
+  o.env["DOS_MPS1_SIM"] = dir_ + "/eprom.bin";
+  o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "10";  // a pass over 32 KB: about 1.3 s
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue", 30000)) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+  t.sendKeys({"Down", "Enter"});  // 4633
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+
+  t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
+  ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
+  t.sendKeys({"Enter"});
+  EXPECT_TRUE(t.waitFor(" Reading EPROM ! ")) << t.capture();
+  ASSERT_TRUE(t.waitFor("EPROM Information.", 30000)) << t.capture();
+  t.sendKeys({"k"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+
+  t.sendKeys({"Right", "Enter"});  // PROGRAM EPROM
+  ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
+  t.sendKeys({"Enter"});
+  EXPECT_TRUE(t.waitFor(" Programming EPROM...  ")) << t.capture();
+  EXPECT_TRUE(t.waitFor(" Verifying   EPROM...  ", 30000)) << t.capture();
+  ASSERT_TRUE(t.waitFor("Programming Completed Successfully !", 30000)) << t.capture();
+  const Bytes programmed = Read("eprom.bin");
+  EXPECT_NE(programmed, chip);
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+
+  t.sendKeys({"Right", "Right", "Enter"});  // COPY EPROM
+  ASSERT_TRUE(t.waitFor(" Insert source EPROM. ")) << t.capture();
+  t.sendKeys({"Enter"});
+  EXPECT_TRUE(t.waitFor(" Reading EPROM ! ")) << t.capture();
+  ASSERT_TRUE(t.waitFor(" Insert destination EPROM. ", 30000)) << t.capture();
+  Write("eprom.bin", Bytes(65536, 0xFF));  // the source out, a blank chip in
+  t.sendKeys({"Enter"});
+  EXPECT_TRUE(t.waitFor(" Blank Testing EPROM ! ")) << t.capture();
+  EXPECT_TRUE(t.waitFor(" Programming EPROM...  ", 30000)) << t.capture();
+  ASSERT_TRUE(t.waitFor(" Copy Programmed Correctly ! ", 30000)) << t.capture();
+  t.sendKeys({"n"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForExit()) << t.capture();
+  EXPECT_EQ(t.exitStatus(), 0);
+  EXPECT_TRUE(Read("eprom.bin") == programmed);
+}
+
 }  // namespace
