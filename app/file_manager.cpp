@@ -556,8 +556,13 @@ void FileManager::renameFile() {
     errorBox("Could not rename %s on disk. %s.", path, errorText(error).c_str());
     return;
   }
-  // A line the index still holds for the new name belongs to the file that was there before.
-  removeIndexLine(name);
+  // The comment moves to the new name's line, under the name as the file dialog lists it; a
+  // line the index held for the new name belonged to the file that was there before.
+  if (commentIndex != nullptr) {
+    std::string listed = name;
+    for (char& c : listed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    commentIndex->rename(choice.name.c_str(), listed.c_str());
+  }
   infoBox("%s successfully renamed as %s.", path, name.c_str());
 }
 

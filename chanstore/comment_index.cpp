@@ -169,6 +169,25 @@ void CommentIndex::append(const char* name, const char* comment) {
 
 void CommentIndex::remove(const char* name) {
   if (!hasIndex() || name == nullptr) return;
+  rewriteWithout({name});
+}
+
+void CommentIndex::rename(const char* oldName, const char* newName) {
+  if (!hasIndex() || oldName == nullptr || newName == nullptr) return;
+  std::string comment;
+  const bool listed = lookup(oldName, comment);
+  // A failed rewrite keeps the old lines (the box has said so); the comment is not doubled.
+  if (!rewriteWithout({oldName, newName})) return;
+  if (listed) append(newName, comment.c_str());
+}
+
+bool CommentIndex::rewriteWithout(std::initializer_list<const char*> names) {
+  auto isEntryOfAny = [&names](const std::string& piece) {
+    for (const char* name : names) {
+      if (isEntryOf(piece, name)) return true;
+    }
+    return false;
+  };
   auto failed = [this] {
     messageBox(mfError | mfOKButton,
                "The file comments file '%s' could not be created. The file comment will "
@@ -178,7 +197,7 @@ void CommentIndex::remove(const char* name) {
   dos::File temp;
   if (temp.create(tempPath_) != 0) {
     failed();
-    return;
+    return false;
   }
   // Copy the kept lines whole (a long line comes in pieces), each with a line end.
   rewind();
@@ -190,7 +209,7 @@ void CommentIndex::remove(const char* name) {
   bool lineStart = true;
   while (ok && readLine(piece, complete)) {
     if (lineStart) {
-      keep = !isEntryOf(piece, name);
+      keep = !isEntryOfAny(piece);
       line.clear();
     }
     line += piece;
@@ -205,15 +224,17 @@ void CommentIndex::remove(const char* name) {
   if (!ok) {
     dos::deleteFile(tempPath_);
     failed();
-    return;
+    return false;
   }
   // The finished copy replaces the index; until the rename the old index is whole.
   file_.close();
-  if (dos::renameFile(tempPath_, indexPath_) != 0) {
+  const bool replaced = dos::renameFile(tempPath_, indexPath_) == 0;
+  if (!replaced) {
     dos::deleteFile(tempPath_);
     failed();
   }
   bufPos_ = bufLen_ = 0;
   // When the index cannot be opened again, the object works without one from now on.
   file_.open(indexPath_, dos::OpenMode::ReadWrite);
+  return replaced;
 }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,12 @@ class CommentIndex {
   // COMMENTS.TMP cannot be written, an error box says so and the index stays as it was.
   void remove(const char* name);
 
+  // A file was renamed: the lines of both names go (a line of the new name belonged to a
+  // file the renamed one replaced), and the old name's comment comes back under the new name.
+  // When the old name had no line, the new one gets none either (the file dialog reads the
+  // header at its next listing). A failed rewrite shows remove's box and changes nothing.
+  void rename(const char* oldName, const char* newName);
+
   bool hasIndex() const { return file_.isOpen(); }
   // The data directory followed by a backslash (a root directory keeps its own).
   const std::string& directory() const { return directory_; }
@@ -83,6 +90,9 @@ class CommentIndex {
   void rewind();
   // The next byte of the index, or -1 at its end.
   int nextByte();
+  // Rewrites the index without the lines of any of the names and without empty lines;
+  // false, after the error box, when the rewrite failed.
+  bool rewriteWithout(std::initializer_list<const char*> names);
   // True when a piece that starts a line is an entry of the name.
   static bool isEntryOf(const std::string& line, const char* name);
 

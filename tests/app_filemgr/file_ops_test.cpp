@@ -425,9 +425,58 @@ TEST_F(FileOpsTest, RenameOverAnotherFileAsksAndDropsTheStaleIndexLine) {
   fm->renameFile();
   EXPECT_EQ(takeBoxes()[4], "Information: C:\\DATA\\BOAT.kvm successfully renamed as WAVE.kvm.");
   EXPECT_EQ(readHostBytes("DATA/WAVE.KVM"), boat);
-  // The index no longer claims the old file's comment for the new one.
+  // The index no longer claims the replaced file's comment for the new one: the renamed
+  // file's comment went with it.
   std::string comment;
-  EXPECT_FALSE(commentIndex->lookup("WAVE.KVM", comment));
+  EXPECT_TRUE(commentIndex->lookup("WAVE.KVM", comment));
+  EXPECT_EQ(comment, "Survey boat");
+}
+
+TEST_F(FileOpsTest, RenameMovesTheCommentToTheNewNamesLine) {
+  struct Case {
+    const char* name;
+    const char* index;     // COMMENTS.KV before
+    Bytes copy;            // COPY.KVM
+    const char* newName;   // typed into the rename dialog
+    bool overwrite;        // a file of the new name is there
+    const char* expected;  // COMMENTS.KV after
+  };
+  const Bytes spareFile = dataFile("Spare set, v2");
+  const Case cases[] = {
+      {"the old name's line moves", "\r\nCOPY.KVM,Spare set, v2\r\nBOAT.KVM,Survey boat", spareFile, "SPARE",
+       false, "BOAT.KVM,Survey boat\r\n\r\nSPARE.KVM,Spare set, v2"},
+      {"a line in another case", "\r\ncopy.kvm,Spare set, v2\r\nBOAT.KVM,Survey boat", spareFile, "spare", false,
+       "BOAT.KVM,Survey boat\r\n\r\nSPARE.KVM,Spare set, v2"},
+      {"over a file with a line of its own",
+       "\r\nWAVE.KVM,Waves\r\nCOPY.KVM,Spare set, v2\r\nBOAT.KVM,Survey boat", spareFile, "WAVE", true,
+       "BOAT.KVM,Survey boat\r\n\r\nWAVE.KVM,Spare set, v2"},
+      // Too short for a header: the listing gives it no line, so there is none to move.
+      {"no line for the old name", "\r\nBOAT.KVM,Survey boat", Bytes{'K', 'M', 'x'}, "SPARE", false,
+       "BOAT.KVM,Survey boat\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The data directory holds BOAT.KVM and the files of the case.
+    for (const auto& entry : std::filesystem::directory_iterator(host("DATA"))) {
+      const std::string file = entry.path().filename().string();
+      if (file != "BOAT.KVM" && file != "COMMENTS.KV") std::filesystem::remove(entry.path());
+    }
+    writeHost("DATA/COPY.KVM", c.copy);
+    if (c.overwrite) writeHost("DATA/WAVE.KVM", dataFile("Waves"));
+    writeHost("DATA/COMMENTS.KV", std::string(c.index));
+    choose("COPY");
+    yes();
+    type(std::string(c.newName) + "\r");
+    if (c.overwrite) yes();
+    ok();
+    fm->renameFile();
+    const Strings shown = takeBoxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().rfind("Information: C:\\DATA\\COPY.kvm successfully renamed as ", 0), 0u) << shown.back();
+    EXPECT_EQ(indexText(), c.expected);
+    std::string comment;
+    EXPECT_FALSE(commentIndex->lookup("COPY.KVM", comment));
+  }
 }
 
 TEST_F(FileOpsTest, PermissionsTurnAFileIntoATemplateAndBack) {

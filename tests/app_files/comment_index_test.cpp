@@ -165,6 +165,35 @@ TEST_F(CommentIndexTest, FailedRewriteLeavesTheOldIndexAndSaysSo) {
   EXPECT_EQ(comment, "Ship");
 }
 
+TEST_F(CommentIndexTest, RenameMovesTheCommentToTheNewName) {
+  writeHost("DATA/COMMENTS.KV", "\r\ncopy.kvm,Spare, v2\r\nSPARE.KVM,Old spare\r\nBOAT.KVM,Ship");
+  CommentIndex index("C:\\DATA");
+  index.rename("COPY.KVM", "SPARE.KVM");
+  EXPECT_EQ(readHost("DATA/COMMENTS.KV"), "BOAT.KVM,Ship\r\n\r\nSPARE.KVM,Spare, v2");
+  std::string comment;
+  EXPECT_FALSE(index.lookup("COPY.KVM", comment));
+  EXPECT_TRUE(index.lookup("spare.kvm", comment));
+  EXPECT_EQ(comment, "Spare, v2");
+
+  // A name without a line leaves none behind under the new name.
+  index.rename("NONE.KVM", "BOAT.KVM");
+  EXPECT_EQ(readHost("DATA/COMMENTS.KV"), "SPARE.KVM,Spare, v2\r\n");
+}
+
+TEST_F(CommentIndexTest, FailedRenameLeavesTheIndexAsItWas) {
+  startApp();
+  const std::string old = "\r\nCOPY.KVM,Spare\r\nBOAT.KVM,Ship";
+  writeHost("DATA/COMMENTS.KV", old);
+  std::filesystem::create_directory(host("DATA/COMMENTS.TMP"));  // cannot be created as a file
+  CommentIndex index("C:\\DATA");
+  bool shown = false;
+  hb->pushCall([&] { shown = hb->contains("The file comments file 'COMMENTS.TMP' could not be created."); });
+  hb->pushKey(kbEnter);
+  index.rename("COPY.KVM", "SPARE.KVM");
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(readHost("DATA/COMMENTS.KV"), old);  // the comment is not doubled under the new name
+}
+
 TEST_F(CommentIndexTest, WithoutAnIndexLookupsFailAndNothingIsWritten) {
   CommentIndex index("C:\\NOWHERE");  // no such directory: neither open nor create works
   EXPECT_FALSE(index.hasIndex());
