@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/clock.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -105,8 +106,11 @@ class SerialKitTest : public ::testing::Test {
   }
   void TearDown() override {
     for (int p = 1; p <= 4; ++p) serialClosePort(p);
-    for (const char* v : {"DOS_COM1", "DOS_COM2", "DOS_COM3", "DOS_COM4"}) unsetenv(v);
   }
+  // Every port starts at its default device, whatever the caller's environment names; the
+  // caller's settings come back after the test.
+  testsupport::ScopedEnv com1{"DOS_COM1", nullptr}, com2{"DOS_COM2", nullptr}, com3{"DOS_COM3", nullptr},
+      com4{"DOS_COM4", nullptr};
   PtyPort pty;
 };
 
