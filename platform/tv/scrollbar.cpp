@@ -49,8 +49,9 @@ void TScrollBar::draw() {
     b.moveChar(thumbPos(), chars_[3], thumb, 1);
   }
   b.moveChar(s - 1, chars_[1], arrows, 1);
+  // The cells already hold attributes: a vertical bar takes one cell of the line per row.
   if (isVertical()) {
-    for (int y = 0; y < size.y; ++y) writeChar(0, y, char(b.cell(y) & 0xFF), uchar(b.cell(y) >> 8), 1);
+    writeBuf(0, 0, 1, size.y, b);
   } else {
     writeLine(0, 0, size.x, size.y, b);
   }

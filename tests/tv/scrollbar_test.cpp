@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/screen/keys.h"
+#include "platform/tv/window.h"
 #include "tests/tv/controls_fixture.h"
 
 namespace {
@@ -103,6 +104,45 @@ TEST_F(ScrollBarTest, DrawsArrowsPageAreaAndThumb) {
   dialog->insert(h);
   h->setParams(0, 0, 4, 2, 1);
   EXPECT_EQ(text(2, 13, 10), "◄■▒▒▒▒▒▒▒►");
+}
+
+TEST_F(ScrollBarTest, DrawnInTheColoursOfItsWindowInEveryLook) {
+  // The bar's page area and its arrows and thumb, as the application palettes give them for a
+  // bar in a dialog and in a blue window; never the error colour (bright white on red).
+  struct Case {
+    int look;
+    bool inDialog;
+    std::uint8_t page, controls;
+  } cases[] = {
+      {apColor, true, 0x13, 0x13},      {apBlackWhite, true, 0x70, 0x07},
+      {apMonochrome, true, 0x07, 0x07}, {apColor, false, 0x31, 0x31},
+      {apMonochrome, false, 0x70, 0x70},
+  };
+  for (const Case& c : cases) {
+    TProgram::appPalette = c.look;
+    TGroup* box = c.inDialog ? static_cast<TGroup*>(new TDialog(TRect(0, 0, 40, 14), "Bars"))
+                             : new TWindow(TRect(0, 0, 40, 14), "Bars", 1);
+    TProgram::deskTop->insert(box);
+    auto* v = new TScrollBar(TRect(30, 1, 31, 11));
+    auto* h = new TScrollBar(TRect(2, 12, 12, 13));
+    box->insert(v);
+    box->insert(h);
+    v->setParams(10, 0, 20, 5, 1);
+    h->setParams(0, 0, 4, 2, 1);
+    box->drawView();
+    const std::string where = std::to_string(c.look) + (c.inDialog ? " dialog" : " window");
+    // Vertical: screen column 30, rows 2..11, thumb on row 7; horizontal: row 13, columns 2..11,
+    // thumb in column 3.
+    for (int y = 2; y < 12; ++y) {
+      const bool control = y == 2 || y == 11 || y == 7;
+      EXPECT_EQ(attr(30, y), control ? c.controls : c.page) << where << " row " << y;
+    }
+    for (int x = 2; x < 12; ++x) {
+      const bool control = x == 2 || x == 11 || x == 3;
+      EXPECT_EQ(attr(x, 13), control ? c.controls : c.page) << where << " column " << x;
+    }
+    TObject::destroy(box);
+  }
 }
 
 TEST_F(ScrollBarTest, ArrowsAndPageAreaStepAndRepeatWhileHeld) {
