@@ -14,6 +14,16 @@ namespace lpt {
 namespace {
 
 constexpr std::uint8_t kNoPrinter = kIoError | kTimeOut;
+
+std::string defaultPaths[kPortCount] = {"/dev/lp0", "/dev/lp1"};
+
+// The DOS_LPTn setting of a port, null when there is none.
+const char* namedPath(int port) {
+  const char* value = std::getenv(port == 0 ? "DOS_LPT1" : "DOS_LPT2");
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+bool namedInEnvironment(int port) { return namedPath(port) != nullptr; }
 // How long a character may wait for a busy printer before the port reports a time-out.
 constexpr int kBusyWaitMs = 2000;
 
@@ -63,6 +73,9 @@ class HostDevice final : public PrinterDevice {
     if (path.empty()) return false;
     struct stat st {};
     characterDevice_ = ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    // Only a path the operator named becomes a print file; the port's own device is a device
+    // or no printer at all.
+    if (!characterDevice_ && !namedInEnvironment(port_)) return false;
     const int flags = characterDevice_ ? (O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
                                        : (O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
     fd_ = ::open(path.c_str(), flags, 0644);
@@ -93,10 +106,14 @@ std::uint8_t biosStatusFromPortStatus(std::uint8_t portStatus) {
 
 std::string printerPath(int port) {
   if (port < 0 || port >= kPortCount) return {};
-  const char* name = port == 0 ? "DOS_LPT1" : "DOS_LPT2";
-  const char* value = std::getenv(name);
-  if (value != nullptr && *value != '\0') return value;
-  return port == 0 ? "/dev/lp0" : "/dev/lp1";
+  const char* named = namedPath(port);
+  return named != nullptr ? std::string(named) : defaultPaths[port];
+}
+
+void setDefaultPrinterPath(int port, const std::string& hostPath) {
+  if (port < 0 || port >= kPortCount) return;
+  defaultPaths[port] = !hostPath.empty() ? hostPath : port == 0 ? "/dev/lp0" : "/dev/lp1";
+  hostDevices[port]->close();
 }
 
 std::uint8_t printChar(int port, std::uint8_t ch) {

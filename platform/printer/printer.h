@@ -2,8 +2,9 @@
 // character, read the status.
 //
 // LPT1 and LPT2 are /dev/lp0 and /dev/lp1 unless DOS_LPT1 or DOS_LPT2 name another device or a
-// file (a file is created when missing and printed to at its end). Every call returns the
-// BIOS status byte:
+// file (a named file is created when missing and printed to at its end). The port's own device
+// is only ever used as a device: when it is missing, or is not a character device, the port
+// has no printer, and nothing is created there. Every call returns the BIOS status byte:
 //   80h not busy, 40h acknowledge, 20h out of paper, 10h selected, 08h I/O error, 01h time-out.
 // A ready printer answers 90h. A port whose device cannot be opened answers 08h | 01h (I/O
 // error and time-out), as a port without a printer does.
@@ -43,8 +44,12 @@ class PrinterDevice {
 // are not status.
 std::uint8_t biosStatusFromPortStatus(std::uint8_t portStatus);
 
-// The host path of a port (0 or 1): DOS_LPTn, else /dev/lp(n-1); empty for a bad port.
+// The host path of a port (0 or 1): DOS_LPTn, else the port's own device, /dev/lp(n-1); empty
+// for a bad port.
 std::string printerPath(int port);
+// Puts the port's own device elsewhere (a test does); empty goes back to /dev/lp(n-1). The
+// device is opened again at its next use.
+void setDefaultPrinterPath(int port, const std::string& hostPath);
 
 // BIOS printer service: function 0 (print), 1 (initialise), 2 (status). A bad port number
 // answers 08h | 01h.

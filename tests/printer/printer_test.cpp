@@ -127,6 +127,39 @@ TEST_F(PrinterFileTest, DeviceWithoutStatusLines) {
   }
 }
 
+TEST_F(PrinterFileTest, DefaultDeviceIsOnlyEverAPrinterDevice) {
+  // Without DOS_LPTn the port's own device is used as it is: a missing one, or something that
+  // is not a device, is a printer that is not there; nothing is created in its place.
+  ScopedEnv one("DOS_LPT1", nullptr);
+  ScopedEnv two("DOS_LPT2", nullptr);
+  const fs::path missing = dir / "lp0";
+  const fs::path plain = dir / "lp1";
+  { std::ofstream(plain, std::ios::binary) << "kept"; }
+  struct Case {
+    const char* what;
+    int port;
+    std::string path;
+    std::uint8_t status;
+  } cases[] = {
+      {"missing", 0, missing.string(), lpt::kIoError | lpt::kTimeOut},
+      {"a plain file", 1, plain.string(), lpt::kIoError | lpt::kTimeOut},
+      {"a character device", 0, "/dev/null", lpt::kReady},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lpt::setDefaultPrinterPath(c.port, c.path);
+    EXPECT_EQ(lpt::printerPath(c.port), c.path);
+    EXPECT_EQ(lpt::initializePrinter(c.port), c.status);
+    EXPECT_EQ(lpt::printChar(c.port, 'A'), c.status);
+    EXPECT_EQ(lpt::printerStatus(c.port), c.status);
+    lpt::setDefaultPrinterPath(c.port, "");
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(slurp(plain), "kept");
+  EXPECT_EQ(lpt::printerPath(0), "/dev/lp0");
+  EXPECT_EQ(lpt::printerPath(1), "/dev/lp1");
+}
+
 class FakePrinter final : public lpt::PrinterDevice {
  public:
   std::uint8_t initialize() override { ++inits; return state; }
