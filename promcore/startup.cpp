@@ -193,12 +193,13 @@ std::string FormatBannerDate(int day, int month, int year) {
 
 void ShowStartupBanner() {
   // The program's own file is running: it is opened for reading only (a running executable
-  // cannot be opened for writing here).
+  // cannot be opened for writing here). When no drive holds it, DOS has no path for it and the
+  // file is found on the host.
   std::uint16_t date = 0;
   std::uint16_t time = 0;
   {
     dos::File self;
-    int e = self.open(ParamStr(0), dos::OpenMode::Read);
+    int e = ParamStr(0).empty() ? self.openProgramFile() : self.open(ParamStr(0), dos::OpenMode::Read);
     if (e == 0) e = self.getTime(date, time);
     if (e == 0) e = self.close();
     if (e != 0) dos::runtimeError(dos::ioResultFromDosError(e));

@@ -11,6 +11,7 @@
 #include "platform/dos/drives_internal.h"
 #include "platform/dos/errors.h"
 #include "platform/dos/fatal.h"
+#include "platform/dos/program.h"
 
 namespace dos {
 namespace {
@@ -109,6 +110,18 @@ int File::create(const std::string& dosPath) { return openHost(dosPath, O_RDWR |
 int File::createNew(const std::string& dosPath) {
   const int e = openHost(dosPath, O_RDWR | O_CREAT | O_EXCL, false);
   return e;
+}
+
+int File::openProgramFile() {
+  if (fd_ >= 0) close();
+  int fd;
+  do {
+    fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ENOENT ? kErrFileNotFound : dosErrorFromErrno(errno);
+  fd_ = fd;
+  host_ = programHostPath();
+  return 0;
 }
 
 int File::read(void* buf, std::size_t n, std::size_t& got) {

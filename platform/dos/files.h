@@ -39,6 +39,9 @@ class File {
   int create(const std::string& dosPath);
   // Creates a file that must not exist yet. Returns 0, 80 (exists), 3, 4, 5, 15, 19, 21.
   int createNew(const std::string& dosPath);
+  // Opens the running program's own file for reading: the real file on the host, found
+  // whatever the drives map (a program may lie outside every drive). Returns 0, 2 or 5.
+  int openProgramFile();
 
   // Reads up to n bytes; `got` tells how many (0 at the end of the file). Returns 0 or an
   // error (6 when not open).

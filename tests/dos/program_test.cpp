@@ -6,9 +6,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/dos/drives.h"
 #include "platform/dos/errors.h"
+#include "platform/dos/files.h"
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/scoped_env.h"
 
@@ -37,6 +39,42 @@ TEST(Program, OwnPathIsTheRealExecutable) {
   EXPECT_EQ(dos::programDirectory(), upperDos(dir));
   // The DOS form leads back to the same file.
   EXPECT_EQ(dos::hostPath(dos::programPath()), host);
+}
+
+class ProgramOutsideTheDrives : public DriveFixture {};
+
+TEST_F(ProgramOutsideTheDrives, OwnFileOpensWhateverTheDrivesMap) {
+  // C: and D: are scratch directories: no drive holds the program.
+  ASSERT_EQ(dos::programPath(), "");
+  const std::string host = dos::programHostPath();
+  struct stat st{};
+  ASSERT_EQ(::stat(host.c_str(), &st), 0);
+  // The file's stamp in local time, as DOS packs it.
+  std::tm tm{};
+  ASSERT_NE(::localtime_r(&st.st_mtime, &tm), nullptr);
+  dos::DateTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  const std::uint16_t wantDate = dos::packDosDate(t), wantTime = dos::packDosTime(t);
+  dos::File self;
+  ASSERT_EQ(self.openProgramFile(), 0);
+  std::uint16_t date = 0, time = 0;
+  EXPECT_EQ(self.getTime(date, time), 0);
+  EXPECT_EQ(date, wantDate);
+  EXPECT_EQ(time, wantTime);
+  char head[4] = {};
+  std::size_t got = 0;
+  EXPECT_EQ(self.read(head, sizeof head, got), 0);
+  EXPECT_EQ(std::string(head, got), "\x7F" "ELF");
+  std::uint64_t size = 0;
+  EXPECT_EQ(self.size(size), 0);
+  EXPECT_EQ(size, static_cast<std::uint64_t>(st.st_size));
+  EXPECT_EQ(self.hostPath(), host);
+  EXPECT_EQ(self.close(), 0);
 }
 
 TEST(Program, CommandProcessorFallsBackToShellThenBinSh) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 
 #include "platform/crt/crt.h"
@@ -258,6 +261,22 @@ TEST_F(BannerTest, DateOfTheRunningProgramsOwnFile) {
   dos::DateTime t;
   ASSERT_EQ(dos::getFileDateTime(ParamStr(0), t), 0);
   const std::string date = FormatBannerDate(t.day, t.month, t.year);
+  At([&] { EXPECT_EQ(WindowText(51, 12, 10), date); });
+  Type(scr::kbEnter);
+  ShowStartupBanner();
+}
+
+TEST_F(BannerTest, ProgramOutsideEveryDriveStillShowsItsOwnFilesDate) {
+  // C: and D: are scratch directories; the program was started from a directory that no drive
+  // holds, so DOS has no path for it: its own file is found on the host.
+  const char* argv[] = {"/hfprog-no-drive-holds-this/promser"};
+  SetCommandLine(1, argv);
+  ASSERT_EQ(ParamStr(0), "");
+  struct stat st{};
+  ASSERT_EQ(::stat(dos::programHostPath().c_str(), &st), 0);
+  std::tm tm{};
+  ASSERT_NE(::localtime_r(&st.st_mtime, &tm), nullptr);
+  const std::string date = FormatBannerDate(tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   At([&] { EXPECT_EQ(WindowText(51, 12, 10), date); });
   Type(scr::kbEnter);
   ShowStartupBanner();
