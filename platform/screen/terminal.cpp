@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -51,18 +52,31 @@ struct TerminalState {
   // What a signal handler writes to put the terminal back (the ncurses way is not safe there).
   std::array<char, 512> resetBytes{};
   std::size_t resetLength = 0;
+  // What a stop handler writes to take the terminal again once the program is continued.
+  std::array<char, 512> retakeBytes{};
+  std::size_t retakeLength = 0;
   struct sigaction previous[NSIG]{};
   bool handlersInstalled = false;
   bool hooksRegistered = false;
+  // The C streams as they were, and the streams that stand in for them while the terminal is
+  // ours (see passOutput).
+  FILE* originalOut = nullptr;
+  FILE* originalErr = nullptr;
+  FILE* passOut = nullptr;
+  FILE* passErr = nullptr;
 };
 
 TerminalState g;
 volatile sig_atomic_t gActive = 0;
+// The terminal needs drawing afresh: its size may have changed, something was written to it
+// past the screen layer, or the program was stopped and continued.
 volatile sig_atomic_t gResized = 0;
+// The program was stopped and continued: the cursor shape is to be set again.
+volatile sig_atomic_t gRetaken = 0;
 
-void writeAll(const char* p, std::size_t n) {
+void writeAllTo(int fd, const char* p, std::size_t n) {
   while (n > 0) {
-    const ssize_t w = ::write(STDOUT_FILENO, p, n);
+    const ssize_t w = ::write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
       return;
@@ -72,12 +86,69 @@ void writeAll(const char* p, std::size_t n) {
   }
 }
 
-void appendReset(const char* s) {
+void writeAll(const char* p, std::size_t n) { writeAllTo(STDOUT_FILENO, p, n); }
+
+void appendTo(std::array<char, 512>& bytes, std::size_t& length, const char* s) {
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
   const std::size_t n = std::strlen(s);
-  if (g.resetLength + n >= g.resetBytes.size()) return;
-  std::memcpy(g.resetBytes.data() + g.resetLength, s, n);
-  g.resetLength += n;
+  if (length + n >= bytes.size()) return;
+  std::memcpy(bytes.data() + length, s, n);
+  length += n;
+}
+
+void appendReset(const char* s) { appendTo(g.resetBytes, g.resetLength, s); }
+void appendRetake(const char* s) { appendTo(g.retakeBytes, g.retakeLength, s); }
+
+// Text that the program writes to standard output or standard error goes to the terminal past
+// the screen layer and lands over whatever the screen shows: the C streams pass it on and ask
+// for the whole screen to be drawn again. A bell alone changes nothing on the screen.
+ssize_t passOutput(void* cookie, const char* buf, std::size_t n) {
+  const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
+  writeAllTo(fd, buf, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (buf[i] != '\a') {
+      if (gActive) gResized = 1;
+      break;
+    }
+  }
+  return static_cast<ssize_t>(n);
+}
+
+FILE* passStream(int fd) {
+  cookie_io_functions_t io{};
+  io.write = passOutput;
+  FILE* f = ::fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", io);
+  if (f != nullptr) std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+void passStreamsOn() {
+  if (g.passOut != nullptr) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  g.originalOut = stdout;
+  g.passOut = passStream(STDOUT_FILENO);
+  if (g.passOut != nullptr) stdout = g.passOut;
+  if (::isatty(STDERR_FILENO)) {
+    g.originalErr = stderr;
+    g.passErr = passStream(STDERR_FILENO);
+    if (g.passErr != nullptr) stderr = g.passErr;
+  }
+}
+
+void passStreamsOff() {
+  if (g.passOut != nullptr) {
+    std::fflush(g.passOut);
+    stdout = g.originalOut;
+    std::fclose(g.passOut);
+    g.passOut = nullptr;
+  }
+  if (g.passErr != nullptr) {
+    std::fflush(g.passErr);
+    stderr = g.originalErr;
+    std::fclose(g.passErr);
+    g.passErr = nullptr;
+  }
 }
 
 // Puts the terminal back with nothing but write() and tcsetattr(): safe in a signal handler.
@@ -101,12 +172,49 @@ void onSignal(int sig) {
   errno = saved;
 }
 
+// A stop from outside (kill -TSTP; the terminal sends no Ctrl-Z signal in raw mode): the
+// terminal is handed back as at the end of the program, the program stops, and once it is
+// continued it takes the terminal again and draws the whole screen. Nothing but write(),
+// tcsetattr() and signal calls here.
+void onStop(int sig) {
+  const int saved = errno;
+  const bool wasActive = gActive != 0;
+  if (wasActive) {
+    gActive = 0;
+    writeAll(g.resetBytes.data(), g.resetLength);
+    if (g.haveOriginal) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g.original);
+  }
+  // Stop the way the signal stops a program: its default action, while it is let through.
+  struct sigaction mine{}, dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, &mine);
+  sigset_t only, old;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, &old);
+  ::raise(sig);
+  // Continued.
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  ::sigaction(sig, &mine, nullptr);
+  if (wasActive) {
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g.program);
+    writeAll(g.retakeBytes.data(), g.retakeLength);
+    gActive = 1;
+    gRetaken = 1;
+    gResized = 1;
+  }
+  errno = saved;
+}
+
 // What was there before: read before ncurses starts, since ncurses puts handlers of its own
-// on SIGINT and SIGTERM (ending the program with exit code 1) where it finds the default.
+// on SIGINT and SIGTERM (ending the program with exit code 1) where it finds the default, and
+// on SIGTSTP.
 void recordHandlers() {
   if (g.handlersInstalled) return;
   for (int sig : kSignals) ::sigaction(sig, nullptr, &g.previous[sig]);
   ::sigaction(SIGWINCH, nullptr, &g.previous[SIGWINCH]);
+  ::sigaction(SIGTSTP, nullptr, &g.previous[SIGTSTP]);
 }
 
 void installHandlers() {
@@ -125,6 +233,14 @@ void installHandlers() {
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &winch, nullptr);
+  // A program started without job control keeps ignoring stops.
+  if (g.previous[SIGTSTP].sa_handler != SIG_IGN) {
+    struct sigaction stop{};
+    stop.sa_handler = onStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    ::sigaction(SIGTSTP, &stop, nullptr);
+  }
 }
 
 void removeHandlers() {
@@ -132,6 +248,7 @@ void removeHandlers() {
   g.handlersInstalled = false;
   for (int sig : kSignals) ::sigaction(sig, &g.previous[sig], nullptr);
   ::sigaction(SIGWINCH, &g.previous[SIGWINCH], nullptr);
+  ::sigaction(SIGTSTP, &g.previous[SIGTSTP], nullptr);
 }
 
 // The ncurses way back: mouse reports off, cursor shown, the shell's modes and screen.
@@ -146,6 +263,7 @@ void restoreTerminal() {
   std::fflush(stdout);
   if (g.haveOriginal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g.original);
   removeHandlers();
+  passStreamsOff();
 }
 
 bool codesetIsUtf8() {
@@ -264,6 +382,9 @@ void buildResetBytes() {
   g.resetLength = 0;
   appendReset(kMouseOff);
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendReset(tigetstr(cap));
+  g.retakeLength = 0;
+  for (const char* cap : {"smcup", "smkx"}) appendRetake(tigetstr(cap));
+  appendRetake(kMouseOn);
 }
 
 }  // namespace
@@ -310,6 +431,7 @@ TerminalBackend::TerminalBackend() {
   refresh();
   std::fflush(stdout);
   writeAll(kMouseOn, sizeof kMouseOn - 1);
+  passStreamsOn();
   g.backend = this;
 }
 
@@ -328,6 +450,10 @@ int TerminalBackend::height() const { return LINES; }
 void TerminalBackend::checkResize() {
   if (!gResized) return;
   gResized = 0;
+  if (gRetaken) {
+    gRetaken = 0;
+    cursorMode_ = -1;
+  }
   winsize ws{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resize_term(ws.ws_row, ws.ws_col);
