@@ -76,6 +76,12 @@ std::string ChannelInputLine::displayText() const {
   return rightAligned(data, maxLen > 3 ? 4 : 2);
 }
 
+short ChannelInputLine::displayColumnOf(int pos) const {
+  // The display is the text with blanks in front of it (none when the text is wider).
+  const int pad = std::max(0, static_cast<int>(displayText().size()) - length());
+  return static_cast<short>(pad + pos);
+}
+
 bool ChannelInputLine::canScroll(int delta) const {
   if (delta < 0) return firstPos > 0;
   if (delta > 0) return length() - firstPos + 2 > size.x;

@@ -32,6 +32,8 @@ class ChannelInputLine : public TView {
   int length() const;
   // The text as the field shows it, before the draw puts it into the view.
   std::string displayText() const;
+  // The display column at which the character at text position pos is shown.
+  short displayColumnOf(int pos) const;
 
   char* data = nullptr;
   short maxLen;

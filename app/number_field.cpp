@@ -1,5 +1,6 @@
 #include "app/number_field.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +159,7 @@ void NumberField::reload() {
   setText(text);
   normalize();
   selectAll(true);
+  placeCursor();
 }
 
 bool NumberField::validate(bool allowEmpty) {
@@ -221,6 +223,37 @@ bool NumberField::refusesPoint() const {
   return textAfterSelection(at).find('.') != std::string::npos;
 }
 
+int NumberField::countBehind(int pos) const {
+  int n = 0;
+  for (const char* p = data + pos; *p != '\0'; ++p) {
+    if (*p != ',') ++n;
+  }
+  return n;
+}
+
+int NumberField::positionBefore(int count) const {
+  int pos = length();
+  for (int seen = 0; pos > 0 && seen < count;) {
+    if (data[--pos] != ',') ++seen;
+  }
+  return pos;
+}
+
+void NumberField::placeCursor() {
+  // An empty field and "Inhibit" keep the columns the editing keys gave them.
+  if (!frequencyMode || data[0] == '\0' || std::strcmp(data, kInhibit) == 0) return;
+  const short column = displayColumnOf(curPos);
+  if (column != cursorColumn) {
+    cursorColumn = column;
+    drawView();
+  }
+}
+
+void NumberField::setState(ushort aState, bool enable) {
+  ChannelInputLine::setState(aState, enable);
+  placeCursor();
+}
+
 void NumberField::handleEvent(TEvent& event) {
   if (event.what == evKeyDown) {
     parseAndStore();
@@ -249,9 +282,12 @@ void NumberField::handleEvent(TEvent& event) {
         clearEvent(event);
         break;
       case kbLeft:
-        if (curPos == 0) {
+        // The blank in front of a value below 10,000 is not a place to type at.
+        if (curPos == 0 || (curPos == 1 && data[0] == ' ')) {
           if (validate(false)) postCommand(this, cmPrevField);
           clearEvent(event);
+        } else if (curPos >= 2 && data[curPos - 1] == ',') {
+          --curPos;  // over the comma: the cursor goes to the digit in front of it
         }
         break;
       case kbRight:
@@ -264,6 +300,8 @@ void NumberField::handleEvent(TEvent& event) {
         if (isInhibit) {
           clearField();
           clearEvent(event);
+        } else if (selStart == selEnd && data[curPos] == ',') {
+          ++curPos;  // the comma is not edited: Del takes the digit behind it
         }
         break;
       default: {
@@ -275,6 +313,8 @@ void NumberField::handleEvent(TEvent& event) {
           if (frequencyMode && refusesDigit()) {
             clearEvent(event);
             soundBell();
+          } else if (curPos == 0 && data[0] == ' ' && selStart == selEnd) {
+            curPos = 1;  // a digit goes behind the leading blank, in front of the first digit
           }
         } else if (c == '.') {
           // One decimal point in a frequency.
@@ -282,8 +322,10 @@ void NumberField::handleEvent(TEvent& event) {
             clearEvent(event);
             soundBell();
           }
-        } else if (raw == kbBack || raw == kbTab || raw == kbShiftTab || raw == kbDel ||
-                   raw == kbIns) {
+        } else if (raw == kbBack) {
+          // The comma is not edited: Backspace takes the digit in front of it.
+          if (curPos >= 2 && data[curPos - 1] == ',') --curPos;
+        } else if (raw == kbTab || raw == kbShiftTab || raw == kbDel || raw == kbIns) {
           // on to the input line
         } else {
           clearEvent(event);
@@ -299,13 +341,12 @@ void NumberField::handleEvent(TEvent& event) {
 
   ChannelInputLine::handleEvent(event);
   lengthBefore = static_cast<std::uint16_t>(length());
+  // The comma may come, go or move; the cursor stays in front of the same character.
+  const int behind = countBehind(curPos);
   normalize();
-  const int now = length();
-  if (now > lengthBefore) {
-    ++curPos;
-  } else if (now < lengthBefore && curPos > 0) {
-    --curPos;
-  }
-  if (curPos > now) curPos = static_cast<short>(now);
+  curPos = static_cast<short>(positionBefore(behind));
+  firstPos = std::min(firstPos, curPos);
+  firstPos = static_cast<short>(std::max(int(firstPos), curPos - size.x + 3));
+  placeCursor();
   drawView();
 }

@@ -29,6 +29,7 @@ class NumberField : public ChannelInputLine {
               std::uint16_t aMinimum);
 
   void handleEvent(TEvent& event) override;
+  void setState(ushort aState, bool enable) override;
 
   // Shows another slot (the editor calls it whenever the row shows another slot).
   void rebind(std::int16_t aSlot, bool aInhibit, bool aBlank);
@@ -66,4 +67,12 @@ class NumberField : public ChannelInputLine {
   bool refusesPoint() const;
   // The text as it would be after typing replaced the selection.
   std::string textAfterSelection(int& insertAt) const;
+  // Characters other than the thousands comma from position pos to the end of the text.
+  int countBehind(int pos) const;
+  // The position in front of the character that has count characters other than the comma
+  // behind it, itself included (the end of the text for 0): the cursor keeps its place when
+  // the comma comes, goes or moves.
+  int positionBefore(int count) const;
+  // Puts the visible cursor of a frequency on the character at the insertion point.
+  void placeCursor();
 };

@@ -1,5 +1,6 @@
 // km in a real terminal, tried as a new operator would: three channels typed into the grid,
-// a walk up and down, two channels swapped, and the grid shown afresh from the list agrees.
+// a walk up and down, two channels swapped, and the grid shown afresh from the list agrees;
+// Backspace, Del and the arrows around the thousands comma and the point of a frequency.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -121,6 +122,116 @@ TEST(EditorUnderTmux, ThreeChannelsTypedMovedAboutAndSwapped) {
   for (int r = 0; r < 10; ++r) {
     EXPECT_EQ(grid(before[std::size_t(4 + r)]), grid(after[std::size_t(4 + r)])) << "row " << r;
   }
+}
+
+// The character in screen column x of a line of the capture (UTF-8, one character a column).
+std::string columnOf(const std::string& line, int x) {
+  int column = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t n = 1;
+    const auto lead = static_cast<unsigned char>(line[i]);
+    if (lead >= 0xF0) {
+      n = 4;
+    } else if (lead >= 0xE0) {
+      n = 3;
+    } else if (lead >= 0xC0) {
+      n = 2;
+    }
+    if (column == x) return line.substr(i, n);
+    i += n;
+    ++column;
+  }
+  return " ";  // blanks at the end of a line are cut by tmux
+}
+
+// The character under the terminal's cursor once the screen has settled.
+std::string underCursor(TmuxSession& t) {
+  const std::vector<std::string> rows = settled(t);
+  const int x = std::stoi(t.format("#{cursor_x}"));
+  const int y = std::stoi(t.format("#{cursor_y}"));
+  return y < int(rows.size()) ? columnOf(rows[std::size_t(y)], x) : " ";
+}
+
+// The Tx/Rx column of grid row r as shown (screen columns 6 to 14), trailing blanks cut.
+std::string txShown(TmuxSession& t, int r) {
+  const std::vector<std::string> rows = settled(t);
+  std::string s;
+  for (int x = 6; x <= 14; ++x) s += columnOf(rows.size() > std::size_t(4 + r) ? rows[std::size_t(4 + r)] : "", x);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST(EditorUnderTmux, BackspaceAndDelAroundTheCommaAndThePointTakeTheDigitAtTheCursor) {
+  TMUX_SKIP_IF_MISSING();
+  const fs::path dir = fs::temp_directory_path() / ("km-editkeys-tmux-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  const RemovedAtEnd cleanup{dir};
+  fs::create_directories(dir / "KM");
+  fs::copy_file(harness::buildPath("app/km"), dir / "km");
+  fs::permissions(dir / "km", fs::perms::owner_all);
+
+  TmuxSession::Options options = TmuxSession::command({(dir / "km").string()});
+  options.workDir = dir.string();
+  TmuxSession t(options);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
+  if (!t.waitFor("Enter new channel number", 3000)) {
+    ASSERT_TRUE(t.sendKeys({"Escape"}));
+  }
+  ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+
+  ASSERT_TRUE(t.sendText("1"));
+  ASSERT_TRUE(t.sendKeys({"Tab"}));
+  ASSERT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
+  ASSERT_TRUE(t.sendText("2182"));
+  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
+  // Backspace over the comma takes the 2, the 7 goes where it was.
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  ASSERT_TRUE(t.sendText("7"));
+  EXPECT_EQ(txShown(t, 0), " 2,187") << t.capture();
+  // Four Backspaces take all four digits.
+  ASSERT_TRUE(t.sendKeys({"BSpace", "BSpace", "BSpace", "BSpace"}));
+  EXPECT_EQ(txShown(t, 0), "") << t.capture();
+  ASSERT_TRUE(t.sendText("2182"));
+  EXPECT_EQ(txShown(t, 0), " 2,182") << t.capture();
+  // Left three times: the cursor stands on the 1 behind the comma; Backspace takes the 2.
+  ASSERT_TRUE(t.sendKeys({"Left", "Left", "Left"}));
+  EXPECT_EQ(underCursor(t), "1") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  EXPECT_EQ(txShown(t, 0), "   182") << t.capture();
+  EXPECT_EQ(underCursor(t), "1") << t.capture();
+  ASSERT_TRUE(t.sendText("9"));
+  EXPECT_EQ(txShown(t, 0), " 9,182") << t.capture();
+  EXPECT_EQ(underCursor(t), "1") << t.capture();
+  // Left once more jumps the comma to the 9; Del takes it.
+  ASSERT_TRUE(t.sendKeys({"Left"}));
+  EXPECT_EQ(underCursor(t), "9") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"DC"}));
+  EXPECT_EQ(txShown(t, 0), "   182") << t.capture();
+  // Decimals: Del on the point joins the digits, Backspace in front of it takes the kHz digit.
+  ASSERT_TRUE(t.sendKeys({"Right", "Right", "Right", "BSpace", "BSpace", "BSpace"}));
+  EXPECT_EQ(txShown(t, 0), "") << t.capture();
+  ASSERT_TRUE(t.sendText("2182.5"));
+  EXPECT_EQ(txShown(t, 0), " 2,182.5") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Left", "Left"}));
+  EXPECT_EQ(underCursor(t), ".") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  EXPECT_EQ(txShown(t, 0), "   218.5") << t.capture();
+  EXPECT_EQ(underCursor(t), ".") << t.capture();
+  ASSERT_TRUE(t.sendText("7"));
+  EXPECT_EQ(txShown(t, 0), " 2,187.5") << t.capture();
+  // Del on the point joins the digits: 21,875 kHz, which the operator sees.
+  ASSERT_TRUE(t.sendKeys({"DC"}));
+  EXPECT_EQ(txShown(t, 0), "21,875") << t.capture();
+  EXPECT_EQ(underCursor(t), "5") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace", "BSpace"}));
+  EXPECT_EQ(txShown(t, 0), "   215") << t.capture();
+  ASSERT_TRUE(t.sendText("0"));
+  EXPECT_EQ(txShown(t, 0), " 2,105") << t.capture();
+  // The row shown afresh from the list (Enter to the next row) holds what was typed.
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+  EXPECT_EQ(gridRow(t, 0).rfind("║  1   2,105 ", 0), 0u) << t.capture();
 }
 
 }  // namespace

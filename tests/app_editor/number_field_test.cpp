@@ -305,3 +305,121 @@ TEST_F(EditorTest, TypingOverTheSelectionReplacesEvenAFullFrequency) {
 
 }  // namespace
 }  // namespace edtest
+
+namespace edtest {
+namespace {
+
+// Keys for a frequency field: '<' Left, '>' Right, '\b' Backspace, '\x7f' Del, anything else
+// typed as it is.
+void pushEditKeys(scr::HeadlessBackend* hb, const std::string& keys) {
+  for (char c : keys) {
+    switch (c) {
+      case '<': hb->pushKey(scr::kbLeft); break;
+      case '>': hb->pushKey(scr::kbRight); break;
+      case '\b': hb->pushKey(scr::kbBack); break;
+      case '\x7f': hb->pushKey(scr::kbDel); break;
+      default: hb->pushKeys(std::string(1, c)); break;
+    }
+  }
+}
+
+// The character the operator sees under the text cursor of the focused Tx/Rx field of row 0
+// is the one that Del would take (a blank at the end of the text), and the one before it is
+// the one that Backspace would take.
+void expectCursorOnTheInsertionPoint(NumberField* f, const std::string& at) {
+  TView::resetCursor();
+  const int x = scr::screen().cursorX();
+  ASSERT_EQ(scr::screen().cursorY(), 4) << at;
+  const std::string row = scr::screen().rowBytes(4);
+  const std::string text(f->data);
+  const char under = f->curPos < int(text.size()) ? text[std::size_t(f->curPos)] : ' ';
+  EXPECT_EQ(row[std::size_t(x)], under) << at << ": text '" << text << "' at " << f->curPos;
+  if (f->curPos > 0 && text[0] != ' ') {
+    EXPECT_EQ(row[std::size_t(x - 1)], text[std::size_t(f->curPos - 1)]) << at;
+  }
+}
+
+TEST_F(EditorTest, EditingKeysAroundTheCommaAndThePointTakeTheDigitAtTheCursor) {
+  struct Case {
+    const char* name;
+    std::uint16_t startKHz;  // FFFFh: an empty field; else the value shown on arrival
+    std::uint8_t startHundredths;
+    std::string keys;
+    const char* display;
+    std::uint16_t kHz;
+    std::uint8_t hundredths;
+  } cases[] = {
+      // From the end, through the comma.
+      {"typed, Backspace over the comma, then a digit", 0xFFFF, 0xFF, "2182\b7", " 2,187", 2187, 0},
+      {"shown, Backspace over the comma, then a digit", 2182, 0, "\b7", " 2,187", 2187, 0},
+      {"four Backspaces empty four digits", 0xFFFF, 0xFF, "2182\b\b\b\b", "", 0xFFFF, 0xFF},
+      {"and the field takes a new value", 0xFFFF, 0xFF, "2182\b\b\b\b3000", " 3,000", 3000, 0},
+      {"five digits back to four", 0xFFFF, 0xFF, "12345\b\b6", " 1,236", 1236, 0},
+      // From the end, through the point and the comma.
+      {"Backspace through the decimals and the point", 0xFFFF, 0xFF, "2182.55\b\b\b\b7", " 2,187", 2187, 0},
+      {"shown value through the point", 2182, 50, "\b\b\b\b7", " 2,187", 2187, 0},
+      {"Backspace to the point, new decimals", 0xFFFF, 0xFF, "2182.55\b\b7", " 2,182.7", 2182, 70},
+      // From the middle, through the comma.
+      {"Backspace in the middle", 0xFFFF, 0xFF, "2182<<\b5", " 2,582", 2582, 0},
+      {"Backspace just behind the comma takes the digit before it", 0xFFFF, 0xFF, "2182<<<\b9", " 9,182", 9182, 0},
+      {"Backspace behind the comma of five digits", 0xFFFF, 0xFF, "12345<<<\b7", "17,345", 17345, 0},
+      {"two Backspaces behind the comma", 0xFFFF, 0xFF, "12345<<<\b\b8", " 8,345", 8345, 0},
+      {"shown value, Backspace in the middle", 12345, 0, "<<\b", " 1,245", 1245, 0},
+      {"Del on the digit behind the comma", 0xFFFF, 0xFF, "2182<<<\x7f" "5", " 2,582", 2582, 0},
+      {"Del on the first digit", 0xFFFF, 0xFF, "2182<<<<\x7f", "   182", 182, 0},
+      {"Del before the comma of five digits", 0xFFFF, 0xFF, "12345<<<<\x7f", " 1,345", 1345, 0},
+      {"Del twice there", 0xFFFF, 0xFF, "12345<<<<\x7f\x7f", "   145", 145, 0},
+      // From the middle, through the point.
+      {"Backspace before the point", 0xFFFF, 0xFF, "2182.5<<\b", "   218.5", 218, 50},
+      {"Backspace takes the point", 0xFFFF, 0xFF, "2182.5<\b", "21,825", 21825, 0},
+      {"Del takes the point", 0xFFFF, 0xFF, "2182.5<<\x7f", "21,825", 21825, 0},
+      {"Del behind the point", 2182, 55, "<<\x7f", " 2,182.5", 2182, 50},
+      {"shown value, Backspace before the point", 12345, 67, "<<<\b\b", "   123.67", 123, 67},
+      // Moving over the comma and the point.
+      {"Left skips the comma", 0xFFFF, 0xFF, "2182<<<<1", "12,182", 12182, 0},
+      {"Right skips the comma", 0xFFFF, 0xFF, "2182<<<<>7", "27,182", 27182, 0},
+      {"Left and Right over the point", 0xFFFF, 0xFF, "2182.5<<<>>9", " 2,182.95", 2182, 95},
+      {"shown value, Left to the first digit", 2182, 0, "<<<<1", " 12,182", 12182, 0},
+      {"shown value, Del on the first digit", 2182, 0, "<<<<\x7f", "   182", 182, 0},
+  };
+  start();
+  for (const Case& c : cases) {
+    load({{1, c.startKHz, c.startHundredths}});
+    keys({scr::kbTab});
+    ASSERT_EQ(focus().column, 1) << c.name;
+    NumberField* tx = editor->numberField(1, 0);
+    // One key at a time: after each, the cursor the operator sees is where the next key acts.
+    std::string done;
+    for (char k : c.keys) {
+      pushEditKeys(hb, std::string(1, k));
+      run();
+      done += k;
+      expectCursorOnTheInsertionPoint(tx, std::string(c.name) + " after " + std::to_string(done.size()) + " keys");
+    }
+    EXPECT_EQ(txDisplay(0), c.display) << c.name;
+    const ChannelSlot s = slot(0);
+    EXPECT_EQ(s.tx.kHz, c.kHz) << c.name;
+    EXPECT_EQ(s.tx.hundredths, c.hundredths) << c.name;
+    expectGridMatchesList(c.name);
+  }
+}
+
+TEST_F(EditorTest, LeftFromTheFirstDigitLeavesTheFrequencyField) {
+  start();
+  for (const char* typed : {"", "2182"}) {
+    load({{1, 2182, 0}});  // shown with a blank in front: " 2,182"
+    keys({scr::kbTab});
+    ASSERT_EQ(focus().column, 1) << typed;
+    hb->pushKeys(typed);  // over the selection: "2,182" without the blank
+    for (int i = 0; i < 4; ++i) hb->pushKey(scr::kbLeft);
+    run();
+    EXPECT_EQ(focus().column, 1) << typed << ": on the first digit";
+    EXPECT_EQ(editor->numberField(1, 0)->data[editor->numberField(1, 0)->curPos], '2') << typed;
+    keys({scr::kbLeft});
+    EXPECT_EQ(focus().column, 0) << typed << ": one more Left goes to the channel field";
+    EXPECT_EQ(slot(0).tx, (ChannelFrequency{2182, 0})) << typed;
+  }
+}
+
+}  // namespace
+}  // namespace edtest
