@@ -78,8 +78,11 @@ ChannelEditor::ChannelEditor()
     auto* sel = new OptionField(&ChannelStore::setSelcall, &ChannelStore::getSelcall,
                                 optionSet({" ", "S"}), false, true, s, TRect(32, y, 38, y + 1), 3);
     sel->helpCtx = hcSelcallField;
+    // The comment field holds as many characters as a slot's comment (19), so that a comment
+    // read from a file or a transceiver is shown whole and written back as it was.
     auto* comment = new OptionField(&ChannelStore::setComment, &ChannelStore::getComment,
-                                    OptionSet{}, false, false, s, TRect(35, y, 78, y + 1), 19);
+                                    OptionSet{}, false, false, s, TRect(35, y, 78, y + 1),
+                                    int(sizeof(ChannelSlot::comment)));
     comment->helpCtx = hcCommentField;
     numbers[0][r] = ch;
     numbers[1][r] = tx;

@@ -129,8 +129,8 @@ TEST_F(EditorTest, TheCommentTakesAnyTextAndSpaces) {
   type("Port 2 call qwerty12345");
   char stored[20] = {};
   ChannelStore::getComment(0, 0, stored);
-  EXPECT_STREQ(stored, "Port 2 call qwerty") << "18 characters fit the field";
-  EXPECT_EQ(shown(5, 0), " Port 2 call qwerty");
+  EXPECT_STREQ(stored, "Port 2 call qwerty1") << "19 characters fit the field, as many as a slot holds";
+  EXPECT_EQ(shown(5, 0), " Port 2 call qwerty1");
   keys({scr::kbShiftTab});
   EXPECT_EQ(focus().column, 4) << "no validation in the comment column";
 }
@@ -138,21 +138,64 @@ TEST_F(EditorTest, TheCommentTakesAnyTextAndSpaces) {
 TEST_F(EditorTest, StoredTextsLongerThanTheFieldAreCutToIt) {
   start();
   load({{1, 2000, 0, 0xFFFF, 0xFF, "EX", "", "Nineteen characters"}});
-  EXPECT_EQ(std::string(editor->optionField(5, 0)->data), "Nineteen character");
+  EXPECT_EQ(std::string(editor->optionField(5, 0)->data), "Nineteen characters") << "a comment fits whole";
   EXPECT_EQ(std::string(editor->optionField(3, 0)->data), "E");
   char stored[20] = {};
   ChannelStore::getComment(0, 0, stored);
   EXPECT_STREQ(stored, "Nineteen characters") << "showing alone writes nothing back";
+  ChannelStore::getEmergency(0, 0, stored);
+  EXPECT_STREQ(stored, "EX") << "showing alone writes nothing back";
   keys({scr::kbTab, scr::kbTab, scr::kbTab, scr::kbTab, scr::kbTab});
   ASSERT_EQ(focus().column, 5);
   keys({scr::kbLeft});
   type("s");
   ChannelStore::getComment(0, 0, stored);
-  EXPECT_STREQ(stored, "Nineteen character") << "the field writes back what it holds; a full field takes no more";
+  EXPECT_STREQ(stored, "Nineteen characters") << "a full field takes no more";
   keys({scr::kbBack});
   ChannelStore::getComment(0, 0, stored);
-  EXPECT_STREQ(stored, "Nineteen charactr");
+  EXPECT_STREQ(stored, "Nineteen charactes");
   expectGridMatchesList("cut");
+}
+
+TEST_F(EditorTest, ACommentIsChangedOnlyByWhatTheOperatorTypes) {
+  struct Case {
+    const char* name;
+    const char* stored;         // what the channel came with
+    std::vector<ushort> keys;   // pressed in the comment field (its text selected on arrival)
+    const char* after;          // what the main list holds then
+  } cases[] = {
+      {"19 characters, Left", "Nineteen characters", {scr::kbLeft}, "Nineteen characters"},
+      {"19 characters, Left and Right", "Nineteen characters", {scr::kbLeft, scr::kbRight},
+       "Nineteen characters"},
+      {"19 characters, a letter at the end of the full field", "Nineteen characters",
+       {scr::kbLeft, scr::kbRight, 's'}, "Nineteen characters"},
+      {"19 characters, Shift-Tab away", "Nineteen characters", {scr::kbShiftTab}, "Nineteen characters"},
+      {"19 characters, Backspace at the end", "Nineteen characters",
+       {scr::kbLeft, scr::kbRight, scr::kbBack}, "Nineteen character"},
+      {"19 characters, Del in the middle", "Nineteen characters",
+       {scr::kbLeft, scr::kbLeft, scr::kbLeft, scr::kbDel}, "Nineteen charactrs"},
+      {"19 characters, typed over", "Nineteen characters", {'x'}, "x"},
+      {"20 characters, cut to 19 by the list", "Twenty characters 20", {scr::kbLeft}, "Twenty characters 2"},
+      {"18 characters, one more typed", "Eighteen character", {scr::kbLeft, scr::kbRight, 's'},
+       "Eighteen characters"},
+  };
+  start();
+  for (const Case& c : cases) {
+    load({{1, 2000, 0, 0xFFFF, 0xFF, "", "", c.stored}});
+    char stored[20] = {};
+    ChannelStore::getComment(0, 0, stored);
+    const std::string before = stored;
+    EXPECT_EQ(before, std::string(c.stored).substr(0, 19)) << c.name << ": the list holds 19 at most";
+    EXPECT_EQ(shown(5, 0), " " + before) << c.name << ": shown whole";
+    keys({scr::kbTab, scr::kbTab, scr::kbTab, scr::kbTab, scr::kbTab});
+    ASSERT_EQ(focus().column, 5) << c.name;
+    for (ushort k : c.keys) hb->pushKey(k);
+    run();
+    ChannelStore::getComment(0, 0, stored);
+    EXPECT_STREQ(stored, c.after) << c.name;
+    EXPECT_EQ(std::string(editor->optionField(5, 0)->data), c.after) << c.name;
+    expectGridMatchesList(c.name);
+  }
 }
 
 }  // namespace
