@@ -14,6 +14,10 @@
 
 namespace {
 
+// A wait without a time-out looks for a key at least this often (a key that the terminal
+// delivers in pieces, or one handed back to the event queue, wakes no descriptor).
+constexpr std::uint32_t kKeyLookMs = 50;
+
 void errorBox(const std::string& text) { tcvrlink::ui().message(text, mfError, hcNoContext); }
 
 }  // namespace
@@ -78,6 +82,17 @@ std::uint8_t SerialPort::readByte(std::int16_t timeout) {
       over = tcvrlink::ui().keyWaiting();
     }
     if (over || status != serialkit::kReceiveEmpty) break;
+    // Sleep on the port until a byte comes, the time-out is over or, for a wait that a key
+    // ends, a key comes; then look again as above.
+    if (timeout != 0) {
+      const std::int64_t leftHundredths = static_cast<std::int64_t>(timeout) * 10 - elapsed;
+      std::int64_t waitMs = leftHundredths * 10;
+      if (waitMs > static_cast<std::int64_t>(timeout) * 100) waitMs = static_cast<std::int64_t>(timeout) * 100;
+      if (waitMs < 1) waitMs = 1;
+      serialWaitReceive(portInUse, static_cast<std::uint32_t>(waitMs));
+    } else {
+      serialWaitReceive(portInUse, kKeyLookMs, tcvrlink::ui().keyDescriptor());
+    }
   }
   if (status != serialkit::kOk && status != serialkit::kReceiveEmpty) {
     errorBox(tcvrlink::format("Serial Comms read error %d", status));

@@ -1,6 +1,7 @@
 // The serial port to the transceiver: opens the configured COM port through the serial kit,
 // writes single bytes with a fixed pause before each, reads single bytes within a time-out
-// on the BIOS tick count, and offers the "Serial Options" dialog that chooses the port.
+// on the BIOS tick count (sleeping on the port between looks), and offers the "Serial
+// Options" dialog that chooses the port.
 #pragma once
 
 #include <cstdint>

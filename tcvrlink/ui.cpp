@@ -1,8 +1,11 @@
 #include "tcvrlink/ui.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/msgbox.h"
 #include "platform/tv/program.h"
@@ -40,6 +43,9 @@ class ProgramUi final : public LinkUi {
     }
     return true;
   }
+
+  // The terminal's keys come in on standard input; the headless screen has no descriptor.
+  int keyDescriptor() override { return scr::headless() != nullptr ? -1 : STDIN_FILENO; }
 };
 
 ProgramUi programUi;

@@ -19,6 +19,8 @@ class LinkUi {
   virtual bool takeKey(ushort& key) = 0;
   // True when a key is waiting; the key stays for the program to read.
   virtual bool keyWaiting() = 0;
+  // The descriptor on which keys arrive, for a wait to wake on; -1 when there is none.
+  virtual int keyDescriptor() { return -1; }
 };
 
 // The one in use: the program's message boxes and keyboard unless setUi installed another.

@@ -4,7 +4,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link_fixture.h"
@@ -180,6 +183,61 @@ TEST(SerialPortErrors, PortThatCannotOpenIsReportedAndEveryUseAfterwards) {
   EXPECT_EQ(link.readByte(5), 0xFF);
   EXPECT_EQ(ui.texts(), std::vector<std::string>{"Serial Comms read error 3"});
   EXPECT_EQ(ui.boxes[0].options, mfError);
+}
+
+// On the host's clock: a read that waits sleeps on the port instead of looking at it again
+// and again, and still ends when its byte, its time-out or its key comes.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+TEST(SerialPortWaits, ReadByteSleepsUntilItsByteItsTimeOrItsKey) {
+  linktest::RecordingUi ui;
+  harness::PtyPair pty;
+  ASSERT_TRUE(pty.ok()) << pty.error();
+  linktest::ScopedEnv com1("DOS_COM1", pty.slavePath().c_str());
+  SerialPort port(1, 9600, 0, 8, 1);
+  ASSERT_TRUE(ui.boxes.empty());
+  using Steady = std::chrono::steady_clock;
+  struct Case {
+    const char* what;
+    std::int16_t timeout;
+    int byteAfterMs;  // -1: the far end stays silent
+    int keyAfterMs;   // -1: no key
+    std::uint8_t result;
+    double minMs, maxMs;
+  };
+  const Case cases[] = {
+      {"silent far end, 1 s", 10, -1, -1, 0xFF, 1000, 1300},
+      {"a byte after 300 ms, 4 s", 40, 300, -1, 0x42, 250, 1500},
+      {"no time-out, a key after 300 ms", 0, -1, 300, 0xFF, 250, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Steady::time_point start = Steady::now();
+    ui.peekKey = [&](ushort&) {
+      return c.keyAfterMs >= 0 && Steady::now() - start >= std::chrono::milliseconds(c.keyAfterMs);
+    };
+    std::thread farEnd([&] {
+      if (c.byteAfterMs < 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.byteAfterMs));
+      EXPECT_TRUE(pty.write(Bytes("\x42", 1)));
+    });
+    const double cpu = threadCpuMs();
+    const std::uint8_t got = port.readByte(c.timeout);
+    const double cpuMs = threadCpuMs() - cpu;
+    const double wallMs = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+    farEnd.join();
+    EXPECT_EQ(got, c.result);
+    EXPECT_GE(wallMs, c.minMs);
+    EXPECT_LE(wallMs, c.maxMs);
+    // Looking at the port again and again would take about as much processor time as the
+    // wait took.
+    EXPECT_LT(cpuMs, wallMs / 5) << "wall " << wallMs << " ms";
+  }
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 }  // namespace
