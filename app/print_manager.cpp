@@ -310,6 +310,8 @@ void PrintManager::spool() {
     }
     return;
   }
+  // The rest follows at the next idle passes: ask for them this soon, not after the idle sleep.
+  TProgram::wakeWithin(kSpoolPassMs);
 }
 
 bool PrintManager::sendByte(std::uint8_t byte) {

@@ -30,6 +30,8 @@ class PrintManager : public CommandHandler, public ChannelStore {
   static constexpr int kRingSize = 32500;
   static constexpr int kTextSize = 32000;
   static constexpr int kCharsPerTick = 3;
+  // While characters wait in the ring, the idle passes come at least this often (ms).
+  static constexpr int kSpoolPassMs = 10;
   static constexpr std::size_t kFileNameSize = 127;
   // The print file name the dialog takes: configuration item 10 holds 79 characters.
   static constexpr int kFileNameChars = 79;

@@ -21,7 +21,27 @@ TStatusLine* TProgram::statusLine = nullptr;
 TMenuBar* TProgram::menuBar = nullptr;
 TDeskTop* TProgram::deskTop = nullptr;
 int TProgram::appPalette = apColor;
-int TProgram::idleWaitMs = 10;
+// Nothing on the screen changes faster by itself than the clock's minute; a pass a second
+// keeps it on time.
+int TProgram::idleWaitMs = 1000;
+int TProgram::wakeRequestMs_ = -1;
+
+void TProgram::wakeWithin(int ms) {
+  if (ms < 0) ms = 0;
+  if (wakeRequestMs_ < 0 || ms < wakeRequestMs_) wakeRequestMs_ = ms;
+}
+
+int TProgram::idleWait() {
+  int wait = idleWaitMs < 0 ? 0 : idleWaitMs;
+  if (wakeRequestMs_ >= 0 && wakeRequestMs_ < wait) wait = wakeRequestMs_;
+  wakeRequestMs_ = -1;
+  if (mouseButtons_ != 0) {
+    const std::uint64_t now = dos::clock().monotonicMs();
+    const std::uint64_t untilAuto = autoAt_ > now ? autoAt_ - now : 0;
+    if (untilAuto < static_cast<std::uint64_t>(wait)) wait = static_cast<int>(untilAuto);
+  }
+  return wait;
+}
 
 TProgInit::TProgInit()
     : createStatusLine(&TProgram::initStatusLine),
@@ -129,7 +149,7 @@ void TProgram::getEvent(TEvent& event) {
         idle();
         resetCursor();
         scr::flush();
-        if (!takeInput(event, idleWaitMs)) event = TEvent();
+        if (!takeInput(event, idleWait())) event = TEvent();
       }
     }
   }

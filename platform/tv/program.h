@@ -69,11 +69,19 @@ class TProgram : public TGroup, public virtual TProgInit {
   // apColor, apBlackWhite or apMonochrome. Monochrome, set before the program object is built,
   // also switches the shadows off and the markers on.
   static int appPalette;
-  // How long getEvent waits for input before an idle pass (ms); 0 does not wait.
+  // The longest time getEvent sleeps for input after an idle pass (ms) when nothing asked for
+  // an earlier pass; 0 does not wait. The input wait ends at once when input comes.
   static int idleWaitMs;
+  // Asks for the next idle pass within ms milliseconds (for work that the idle passes carry
+  // on, such as a print spooler); the earliest request counts, and it holds for one wait.
+  static void wakeWithin(int ms);
 
  private:
   bool takeInput(TEvent& event, int waitMs);
+  // How long the wait after an idle pass may last: idleWaitMs, shortened by a wake-up request
+  // and by the auto-repeat of a held mouse button.
+  int idleWait();
+  static int wakeRequestMs_;
   std::deque<TEvent> pending_;
   TPoint mouseWhere_;
   uchar mouseButtons_ = 0;

@@ -16,6 +16,9 @@ namespace {
 
 using namespace printtest;
 
+// The framework's own longest idle sleep, before a fixture sets another.
+const int kDefaultIdleWaitMs = TProgram::idleWaitMs;
+
 constexpr const char* kNoDeviceText =
     "You have specified that you do not want to print to any device in the Printer Options screen. "
     "No print will occur.";
@@ -167,6 +170,42 @@ TEST_F(PrintManagerTest, ThreeCharactersPerIdlePassAsCrLfToTheLpt) {
   EXPECT_EQ(lpt2.printed, crlf(kEmptyList));
   EXPECT_TRUE(lpt1.printed.empty());
   EXPECT_TRUE(boxes.empty());
+}
+
+// In the program's own loop, which otherwise sleeps up to a second between idle passes, the
+// printout still goes out three characters a pass at the spooler's pace.
+TEST_F(PrintManagerTest, SpoolingKeepsTheIdlePassesComingWhileTheLoopWaitsForInput) {
+  ScopedEnv domestic("DOMESTIC", nullptr);
+  quiet(PrintManager::lpt2);
+  class SpoolingApp : public TApplication {
+   public:
+    explicit SpoolingApp(PrintManager& manager) : pm_(manager) {}
+    void idle() override {
+      TApplication::idle();
+      TEvent e;
+      e.what = evCommand;
+      e.message.command = cmSpoolTick;
+      pm_.handleEvent(e);
+    }
+
+   private:
+    PrintManager& pm_;
+  };
+  hb = testsupport::installHeadlessScreen(100000);
+  testsupport::throwWhenScriptExhausted(hb);
+  TProgram::idleWaitMs = kDefaultIdleWaitMs;
+  SpoolingApp loop(*pm);
+  command(cmPrintList);
+  ASSERT_TRUE(pm->isSpooling());
+  const std::uint64_t start = clock->monotonicMs();
+  const std::uint32_t passesNeeded = std::uint32_t(kEmptyList.size() / 3 + 2);
+  hb->pushWait(passesNeeded * std::uint32_t(PrintManager::kSpoolPassMs) + 200);
+  hb->pushCall([&] { testsupport::postCommand(cmQuit); });
+  EXPECT_EQ(loop.run(), cmQuit);
+  EXPECT_FALSE(pm->isSpooling());
+  EXPECT_EQ(lpt2.printed, crlf(kEmptyList));
+  EXPECT_LT(clock->monotonicMs() - start, std::uint64_t(passesNeeded) * 20 + 1500);
+  TView::TheTopView = nullptr;
 }
 
 TEST_F(PrintManagerTest, PrinterFailureStopsAndDiscardsThePrintout) {

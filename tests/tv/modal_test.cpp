@@ -11,6 +11,9 @@ namespace {
 
 constexpr ushort cmTwo = 200;
 
+// The framework's own longest idle sleep, before a fixture sets another.
+const int kDefaultIdleWaitMs = TProgram::idleWaitMs;
+
 class TestApp : public TApplication {
  public:
   TestApp() : TProgInit(&TestApp::initStatusLine, &TProgram::initMenuBar, &TProgram::initDeskTop) {}
@@ -228,6 +231,49 @@ TEST_F(TvTest, WaitingForInputSleepsBetweenIdlePasses) {
   // One idle pass per poll wait of 10 ms, not a busy loop.
   EXPECT_GE(app.idles, 90);
   EXPECT_LE(app.idles, 105);
+}
+
+// Left alone, the loop wakes for its idle work about once a second (the clock's pace), not 100
+// times; work that the idle passes carry on asks for earlier passes, and a held mouse button
+// still repeats at its own pace.
+TEST_F(TvTest, IdleSleepsUntilInputOrTheNextPassAskedFor) {
+  struct Case {
+    const char* what;
+    std::uint64_t askUntilMs;  // the idle work asks for a pass within 10 ms until then
+    int minIdles, maxIdles;
+  };
+  const Case cases[] = {
+      {"nothing to do for 10 s", 0, 9, 13},
+      {"a pass within 10 ms asked for during the first second", 1000, 95, 115},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TProgram::idleWaitMs = kDefaultIdleWaitMs;
+    TestApp app;
+    const std::uint64_t start = clock_->monotonicMs();
+    app.onIdle = [&] {
+      if (clock_->monotonicMs() - start < c.askUntilMs) TProgram::wakeWithin(10);
+    };
+    hb->pushWait(10000);
+    hb->pushKey(kbAltX);
+    EXPECT_EQ(app.run(), cmQuit);
+    EXPECT_GE(app.idles, c.minIdles);
+    EXPECT_LE(app.idles, c.maxIdles);
+  }
+}
+
+TEST_F(TvTest, HeldButtonRepeatsWhileTheLoopSleepsLong) {
+  TProgram::idleWaitMs = kDefaultIdleWaitMs;
+  TestApp app;
+  auto* m = new MouseCounter;
+  TProgram::deskTop->insert(m);
+  hb->pushMouseDown(3, 3);
+  hb->pushWait(1000);
+  hb->pushMouseUp(3, 3);
+  hb->pushKey(kbAltX);
+  EXPECT_EQ(app.run(), cmQuit);
+  EXPECT_GE(m->autos, 8);
+  EXPECT_LE(m->autos, 12);
 }
 
 TEST_F(TvTest, SuspendGivesTheTerminalBackAndResumeRedraws) {
