@@ -1,10 +1,14 @@
 // sim-transceiver: a simulated transceiver on a pseudo-terminal.
 //
-//   sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--log]
+//   sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--delay MS] [--answer N]
+//                   [--silent] [--log]
 //
 // Prints the path of the terminal to use as the serial port (DOS_COM1=<path> km) and serves
 // until interrupted. --protect marks channel numbers as protected: they survive a clear of
-// the unprotected channels. --log writes every byte, each way, to standard error.
+// the unprotected channels. --delay holds every reply back MS milliseconds (a transceiver that
+// takes its time). --answer N replies N times and then goes silent (a transceiver switched off
+// in the middle of an operation); --silent never replies. --log writes every byte, each way,
+// to standard error.
 #include <signal.h>
 
 #include <atomic>
@@ -24,7 +28,9 @@ std::atomic<bool> stopping{false};
 void onSignal(int) { stopping.store(true); }
 
 int usage() {
-  std::fprintf(stderr, "usage: sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--log]\n");
+  std::fprintf(stderr,
+               "usage: sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--delay MS] [--answer N]\n"
+               "                       [--silent] [--log]\n");
   return 2;
 }
 
@@ -34,6 +40,13 @@ int main(int argc, char** argv) {
   sim::Model model = sim::Model::m5720;
   std::set<std::uint16_t> protectedNumbers;
   bool logging = false;
+  long delayMs = 0;
+  long answers = -1;  // replies before falling silent; -1: no end
+  auto number = [](const char* text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return *text != '\0' && *end == '\0' && value >= 0 && value <= 3600000;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--model" && i + 1 < argc) {
@@ -58,6 +71,12 @@ int main(int argc, char** argv) {
         if (comma == std::string::npos) break;
         at = comma + 1;
       }
+    } else if (arg == "--delay" && i + 1 < argc) {
+      if (!number(argv[++i], delayMs)) return usage();
+    } else if (arg == "--answer" && i + 1 < argc) {
+      if (!number(argv[++i], answers)) return usage();
+    } else if (arg == "--silent") {
+      answers = 0;
     } else if (arg == "--log") {
       logging = true;
     } else {
@@ -69,6 +88,25 @@ int main(int argc, char** argv) {
   if (!pty.ok()) {
     std::fprintf(stderr, "sim-transceiver: %s\n", pty.error().c_str());
     return 1;
+  }
+  {
+    std::lock_guard<std::mutex> lock(pty.mutex());
+    // The first fault that applies to a reply decides: silence once the answers are used up,
+    // else the delay.
+    if (answers >= 0) {
+      sim::Fault silence;
+      silence.kind = sim::FaultKind::Silence;
+      silence.count = -1;
+      silence.skip = static_cast<int>(answers);
+      pty.device().addFault(silence);
+    }
+    if (delayMs > 0) {
+      sim::Fault late;
+      late.kind = sim::FaultKind::Delay;
+      late.count = -1;
+      late.delayMs = static_cast<std::uint32_t>(delayMs);
+      pty.device().addFault(late);
+    }
   }
   struct sigaction sa{};
   sa.sa_handler = onSignal;
