@@ -48,6 +48,8 @@ std::string EpromVersion;
 std::string ChannelFileName;
 std::string OrderNumber;
 std::string SerialNumber;
+std::string EpromOrderNumber;
+std::string EpromSerialNumber;
 
 std::uint16_t MainMenuChoice = 1;
 bool SkipBanner = false;
@@ -89,6 +91,8 @@ void ResetEpromState() {
   ReadOk = false;
   ImageLoaded = false;
   GeneralPresent = false;
+  EpromOrderNumber.clear();
+  EpromSerialNumber.clear();
   GlobalConfigInUse = false;
 }
 

@@ -67,6 +67,11 @@ extern std::string EpromVersion;     // at most 8 characters
 extern std::string ChannelFileName;  // at most 14 characters
 extern std::string OrderNumber;      // at most 20 characters
 extern std::string SerialNumber;     // at most 20 characters
+// The order and serial number of the last general record of the EPROM read in (empty when it
+// has none). A general record that PROGRAM EPROM writes carries them in place of the
+// placeholders, unless the operator entered numbers of his own.
+extern std::string EpromOrderNumber;
+extern std::string EpromSerialNumber;
 
 extern std::uint16_t MainMenuChoice;
 extern bool SkipBanner;

@@ -174,6 +174,8 @@ void DecodeGeneralItem(DecodingContext& ctx, std::span<const std::uint8_t> item)
   for (std::size_t i = 0; i < 20; ++i) ctx.orderText.push_back(static_cast<char>(at(i)));
   ctx.serialText.clear();
   for (std::size_t i = 20; i < 30; ++i) ctx.serialText.push_back(static_cast<char>(at(i)));
+  EpromOrderNumber = ctx.orderText;
+  EpromSerialNumber = ctx.serialText;
   const std::uint8_t f = at(kGeneralFlagsAt);
   OptionSN = (f & 0x01) == 0;
   OptionH = (f & 0x02) == 0;
@@ -282,6 +284,10 @@ void DecodeEpromImage(bool ShowInfo, bool MarkDeleted, bool& ChainLayout) {
   ctx.markDeleted = MarkDeleted;
   ctx.workCursor = WorkingList;
   ctx.copyCursor = EpromCopyList;
+  if (!MarkDeleted) {
+    EpromOrderNumber.clear();
+    EpromSerialNumber.clear();
+  }
 
   if (IsChainLayout(ImageByte(44))) {
     DecodeChain(ctx);

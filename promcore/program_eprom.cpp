@@ -126,6 +126,13 @@ bool FindItemSizeByte(std::uint8_t value, std::uint16_t& pointer) {
   return false;
 }
 
+// The order or serial number a general record carries: the operator's when he entered one,
+// else the EPROM's own (the placeholder dashes and an empty entry are no number of his).
+const std::string& NumberToProgram(const std::string& entered, const std::string& eproms) {
+  const bool own = entered.find_first_not_of("- ") != std::string::npos;
+  return own || eproms.empty() ? entered : eproms;
+}
+
 class Encoder {
  public:
   Encoder(EncoderState& st, AppendSink& sink, GlobalConfigReplay& gcf, bool replay)
@@ -236,7 +243,8 @@ class Encoder {
 
   void WriteGeneralRecord() {
     std::vector<std::uint8_t> item(kItemBufferSize, 0xFF);
-    const auto base = GeneralItemBytes(OrderNumber, SerialNumber,
+    const auto base = GeneralItemBytes(NumberToProgram(OrderNumber, EpromOrderNumber),
+                                       NumberToProgram(SerialNumber, EpromSerialNumber),
                                        GeneralOptionFlags(OptionSN, OptionH, OrderCodeFlagB,
                                                           OrderCodeFlagC, OrderCodeFlagD));
     std::copy(base.begin(), base.end(), item.begin());

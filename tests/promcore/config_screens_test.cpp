@@ -575,7 +575,9 @@ TEST_F(ConfigThenProgramTest, EditedPairsAndOptionSnGoIntoNewRecords) {
     at += 6 + body.size();
   };
   // Flag bit 0 clear: option SN on.
-  record(2, golden::GeneralItem(golden::k4633, std::string(20, '-'), std::string(10, '-'), 0x7A));
+  // The EPROM's own order and serial number stay.
+  record(2,
+         golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7A));
   record(4, golden::TwoToneItem({1344, 1894, 1262, 1894, 793, 2380, 0xFFFF, 3333}));
   EXPECT_EQ(golden::WordSum(got), golden::ModelId(golden::k4633));
 }

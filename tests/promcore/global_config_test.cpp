@@ -394,7 +394,9 @@ TEST_F(GcfProgramTest, ChosenFileSuppliesTheSettingsRecords) {
   EXPECT_EQ(testdev::device().programs, 1);
 
   Appended e{image, g.endOfChain, g.lastHeader};
-  Bytes general = golden::GeneralItem(golden::k4633, std::string(20, '-'), std::string(10, '-'), 0x7B);
+  // The EPROM's own order and serial number stay.
+  Bytes general =
+      golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B);
   general.resize(34);
   std::copy_n(Bytes{0xA1, 0xA2, 0xA3, 0xA4}.begin(), 4, general.begin() + 30);
   e.Record(2, 31, 1, general);
@@ -437,7 +439,7 @@ TEST_F(GcfProgramTest, FileWithoutTheRecordsGivesTheBoxesAndTheBuiltInBytes) {
 
   Appended e{g.image, g.endOfChain, g.lastHeader};
   e.Record(2, golden::kGeneralSizeAt, 1,
-           golden::GeneralItem(golden::k4633, std::string(20, '-'), std::string(10, '-'), 0x7B));
+           golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B));
   e.Record(4, golden::kTwoToneSizeAt, 1,
            golden::TwoToneItem({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
   e.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));

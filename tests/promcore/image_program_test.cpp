@@ -335,6 +335,45 @@ TEST_F(ProgramTest, ChangedConfigurationAppendsGeneralAndTwoToneRecords) {
   EXPECT_EQ(DecodeContext.orderText, "NEW ORDER 77        ");
 }
 
+TEST_F(ProgramTest, GeneralRecordKeepsTheEpromsNumbersUnlessTheOperatorEnteredHisOwn) {
+  const std::string dashes20(20, '-'), dashes10(10, '-');
+  const std::string blanks20(20, ' '), blanks10(10, ' ');
+  const struct {
+    const char* what;
+    std::string order, serial;            // as the globals hold them
+    std::string wantOrder, wantSerial;    // in the general record written
+  } cases[] = {
+      {"placeholders after a reset", dashes20, dashes10, golden::kGoldenOrder,
+       golden::kGoldenSerial},
+      {"nothing typed in PRINT CHANNELS", blanks20, blanks10, golden::kGoldenOrder,
+       golden::kGoldenSerial},
+      {"an order number typed", "NEW ORDER 77        ", dashes10, "NEW ORDER 77        ",
+       golden::kGoldenSerial},
+      {"a serial number typed", dashes20, "SER-2     ", golden::kGoldenOrder, "SER-2     "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dos::ScopedVirtualClock clock;
+    SetUp();
+    const Golden g = golden::Golden4633();
+    ReadIn(g);
+    OrderNumber = c.order;
+    SerialNumber = c.serial;
+    // What loading a channel file whose companion turns option SN on leaves.
+    OptionSN = true;
+    ConfigChanged = true;
+    ASSERT_TRUE(Program()) << ScreenDump();
+    Expected e = Start(g);
+    e.Record(2, golden::kGeneralSizeAt, 1,
+             golden::GeneralItem(golden::k4633, c.wantOrder, c.wantSerial, 0x7A));
+    e.StampEndAndSeal(g.historyAt, 0x4633);
+    EXPECT_EQ(Diff(Current(), e.img), "");
+    ExpectRoundTrip();
+    EXPECT_EQ(DecodeContext.orderText, c.wantOrder);
+    EXPECT_EQ(DecodeContext.serialText, c.wantSerial);
+  }
+}
+
 TEST_F(ProgramTest, ImageWithoutGeneralRecordGetsEverySettingsRecord) {
   const Golden g = golden::GoldenNoGeneral();
   ReadIn(g);
@@ -511,7 +550,7 @@ TEST_F(ProgramTest, GlobalConfigurationFileSuppliesTheSettingsRecords) {
 
   Expected e = Start(g2);
   std::vector<std::uint8_t> general =
-      golden::GeneralItem(golden::k4633, std::string(20, '-'), std::string(10, '-'), 0x7B);
+      golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B);
   general.resize(34);
   general[30] = 0xA1;
   general[31] = 0xA2;
@@ -545,7 +584,7 @@ TEST_F(ProgramTest, GlobalConfigurationFileSuppliesTheSettingsRecords) {
   EXPECT_EQ(FakeGcf::asked, (std::vector<int>{2, 4, 5, 6, 7, 7}));
   Expected b = Start(g);
   b.Record(2, golden::kGeneralSizeAt, 1,
-           golden::GeneralItem(golden::k4633, std::string(20, '-'), std::string(10, '-'), 0x7B));
+           golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B));
   b.Record(4, golden::kTwoToneSizeAt, 1,
            golden::TwoToneItem({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
   b.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
