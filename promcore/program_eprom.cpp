@@ -572,7 +572,8 @@ bool ValidateChannels(ChannelNode* list) {
   while (head != nullptr && head->Prev != nullptr) head = head->Prev;
   for (ChannelNode* p = head != nullptr ? head->Next : nullptr; p != nullptr; p = p->Next) {
     const ChannelRecord& r = p->Record;
-    if (r.ChannelNumber > maxNumber || (r.RxKHz > rxMax && r.RxKHz != 0xFFFF) ||
+    if (r.ChannelNumber < 1 || r.ChannelNumber > maxNumber ||
+        (r.RxKHz > rxMax && r.RxKHz != 0xFFFF) ||
         (r.TxKHz > txMax && r.TxKHz != 0xFFFF) || (r.RxKHz < rxMin && r.RxKHz != 0) ||
         (r.TxKHz < txMin && r.TxKHz != 0))
       badChannel = true;

@@ -840,6 +840,9 @@ TEST_F(ValidateTest, LimitsAndMarineOptions) {
   } cases[] = {
       {"good 4630", golden::k4630, false, [](ChannelRecord&) {}, false, false},
       {"number 100 on a 4630", golden::k4630, false, [](ChannelRecord& r) { r.ChannelNumber = 100; }, true, false},
+      {"number 0 on a 4630", golden::k4630, false, [](ChannelRecord& r) { r.ChannelNumber = 0; }, true, false},
+      {"number 0 on a 4633", golden::k4633, false, [](ChannelRecord& r) { r.ChannelNumber = 0; }, true, false},
+      {"number 1 on a 4633", golden::k4633, false, [](ChannelRecord& r) { r.ChannelNumber = 1; }, false, false},
       {"number 9999 on a 4633", golden::k4633, false, [](ChannelRecord& r) { r.ChannelNumber = 9999; }, false, false},
       {"number 10000 on a 4633", golden::k4633, false, [](ChannelRecord& r) { r.ChannelNumber = 10000; }, true, false},
       {"rx 18001 on a 4630", golden::k4630, false, [](ChannelRecord& r) { r.RxKHz = 18001; }, true, false},
