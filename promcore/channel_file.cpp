@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "platform/crt/crt.h"
@@ -19,8 +21,7 @@ namespace promcore {
 
 namespace {
 
-// Larger than any list a radio type holds; a bigger file is not one of ours.
-constexpr std::size_t kMaxChannelFileBytes = 1024 * 1024;
+constexpr std::size_t kRecordsPerRead = 1024;
 constexpr std::uint16_t kSortItemSize = 21;  // a string of at most 20 characters
 constexpr std::size_t kListItemWidth = 18;
 
@@ -192,7 +193,30 @@ std::string ChannelFilePath(const std::string& name) { return WorkDrivePrefix() 
 void ReportChannelFileFailure(const std::string& name, int dosError) {
   const std::uint16_t code = static_cast<std::uint16_t>(dos::ioResultFromDosError(dosError));
   ClearScreen();
-  WriteAt(FileErrorMessage(name, code), 2, 12, true);
+  // The whole name, on a line of its own when the message does not leave room for it.
+  const auto lines = FileErrorLines(name, code, kWindowColumns - 1);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    WriteAt(lines[i], 2, 12 + static_cast<int>(i), true);
+  WaitAnyKey();
+}
+
+void ChannelsLeftOutMessage(const std::string& name, std::uint32_t count, std::uint16_t highest) {
+  const bool one = count == 1;
+  std::string lines[3] = {
+      " The file " + name + " holds " + std::to_string(count) + (one ? " channel" : " channels") +
+          " numbered outside 1 to " + std::to_string(highest) + ",",
+      std::string(" which this transceiver type does not have. ") +
+          (one ? "It was not loaded." : "They were not loaded."),
+      "                     Hit a Key to Continue...",
+  };
+  std::size_t width = 0;
+  for (const auto& l : lines) width = std::max(width, l.size() + 1);
+  ClearScreen();
+  AlertBeep();
+  for (int i = 0; i < 3; ++i) {
+    lines[i].resize(width, ' ');
+    WriteAt(lines[i], 4, 10 + i, true);
+  }
   WaitAnyKey();
 }
 
@@ -223,41 +247,76 @@ void SaveChannelFile(ChannelNode* List, const std::string& Name, bool& Stopped) 
 
 bool LoadChannelFile(ChannelNode* List, const std::string& Name) {
   if (Name == " ") return false;
-  std::vector<std::uint8_t> bytes;
-  const int e = dos::readWholeFile(ChannelFilePath(Name), bytes, kMaxChannelFileBytes);
+  dos::File file;
+  int e = file.open(ChannelFilePath(Name), dos::OpenMode::Read);
   if (e != 0) {
     ReportChannelFileFailure(Name, e);
     return false;
   }
-  if (bytes.size() % kChannelRecordSize != 0) {
-    ReportChannelFileFailure(Name, dos::kIoDiskRead);
-    return false;
-  }
   ChannelNode* head = HeadOf(List);
   const int max = RadioLimits.MaxChannels;
+  const auto highest = static_cast<std::uint16_t>(RadioLimits.MaxChannelNumber);
   int n = CountChannelNodes(head);
   bool full = n > max - 2;
   if (full) TooManyChannelsMessage(0);
-  ChannelNode* position = head;
-  const std::size_t records = bytes.size() / kChannelRecordSize;
-  for (std::size_t k = 0; k < records && !full; ++k) {
-    if (++n > max) {
-      full = true;
-      TooManyChannelsMessage(1);
-      break;
+
+  // The file is read to its end (or until the list would be full) before the list changes, so
+  // that a read error leaves the list as it was. The last record of each number is the one
+  // that counts, as the records replace one another in the list.
+  std::set<std::uint16_t> inList;
+  for (const ChannelNode* p = head->Next; p != nullptr; p = p->Next)
+    inList.insert(p->Record.ChannelNumber);
+  std::map<std::uint16_t, ChannelRecord> taken;
+  std::uint32_t leftOut = 0;
+  bool tooMany = false;
+  std::vector<std::uint8_t> buffer(kChannelRecordSize * kRecordsPerRead);
+  std::size_t held = 0;  // bytes in the buffer not yet taken as a record
+  bool atEnd = false;
+  while (!full && !atEnd) {
+    std::size_t got = 0;
+    e = file.read(buffer.data() + held, buffer.size() - held, got);
+    if (e != 0) {
+      ReportChannelFileFailure(Name, e);
+      return false;
     }
-    const ChannelRecord rec = DecodeChannelRecord(
-        std::span<const std::uint8_t, kChannelRecordSize>(bytes.data() + k * kChannelRecordSize,
-                                                          kChannelRecordSize));
+    atEnd = got == 0;
+    held += got;
+    std::size_t at = 0;
+    for (; held - at >= kChannelRecordSize; at += kChannelRecordSize) {
+      if (++n > max) {
+        full = tooMany = true;
+        break;
+      }
+      const ChannelRecord rec = DecodeChannelRecord(
+          std::span<const std::uint8_t, kChannelRecordSize>(buffer.data() + at, kChannelRecordSize));
+      const std::uint16_t number = rec.ChannelNumber;
+      if (number < 1 || number > highest) {
+        // No channel of this transceiver type (channel 0 would even sort before the list head).
+        --n;
+        ++leftOut;
+        continue;
+      }
+      if (inList.count(number) != 0 || taken.count(number) != 0) --n;
+      taken[number] = rec;
+    }
+    std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(at),
+              buffer.begin() + static_cast<std::ptrdiff_t>(held), buffer.begin());
+    held -= at;
+  }
+  file.close();
+  if (tooMany) TooManyChannelsMessage(1);
+
+  ChannelNode* position = head;
+  for (const auto& [number, rec] : taken) {
     bool found = false;
-    FindChannelPosition(static_cast<std::int16_t>(rec.ChannelNumber), position, found);
-    if (found)
-      --n;
-    else
-      InsertChannelNode(position, 1);
+    FindChannelPosition(static_cast<std::int16_t>(number), position, found);
+    if (!found) InsertChannelNode(position, 1);
     SetChannelDefaults(position->Record);
     position->Record = rec;
   }
+  if (leftOut != 0) ChannelsLeftOutMessage(Name, leftOut, highest);
+  // Bytes behind the last whole record: a torn record, which is not loaded.
+  if (atEnd && held != 0) ReportChannelFileFailure(Name, dos::kIoDiskRead);
   LoadSettingsFile(Name);
   return true;
 }

@@ -69,8 +69,10 @@ std::string SettingsFileName(const std::string& channelFileName);
 void SaveChannelFile(ChannelNode* List, const std::string& Name, bool& Stopped);
 // Merges the file's channels into List by channel number and takes the two-tone pairs and
 // OptionSN from the settings file; a pair or option that changes is marked for the next
-// PROGRAM EPROM. A file that cannot be read, or whose length is not a whole number of
-// records, is reported and changes nothing; the result is false then (and for Name " ").
+// PROGRAM EPROM. A record numbered outside 1 to the radio type's highest channel number is
+// left out, and so are the bytes of a torn last record; each is reported. A file that cannot
+// be opened or read is reported and changes nothing; the result is false then (and for
+// Name " ").
 bool LoadChannelFile(ChannelNode* List, const std::string& Name);
 // Exists := a file with Name's base name and the selector's extension is on its drive.
 void ChannelFileExists(const std::string& Name, std::uint8_t Selector, bool& Exists);
@@ -83,8 +85,10 @@ void TooManyChannelsMessage(std::uint8_t Kind);
 
 // The path of a channel or settings file on the work drive.
 std::string ChannelFilePath(const std::string& name);
-// Shows a failed operation on a channel file (a DOS error number) at (2,12) and waits for a
-// key, in the words the EPROM data file's errors use.
+// Shows a failed operation on a channel file (a DOS error number) from (2,12) and waits for a
+// key, in the words the EPROM data file's errors use, with the file's whole name.
 void ReportChannelFileFailure(const std::string& name, int dosError);
+// The full-screen report of records left out of a load for their channel numbers.
+void ChannelsLeftOutMessage(const std::string& name, std::uint32_t count, std::uint16_t highest);
 
 }  // namespace promcore

@@ -5,8 +5,9 @@
 
 namespace promcore {
 
-std::string FileErrorMessage(std::string_view Name, std::uint16_t Code) {
-  const std::string name(Name.substr(0, 14));
+namespace {
+
+std::string MessageFor(const std::string& name, std::uint16_t Code) {
   std::string m;
   switch (Code) {
     case 2: m = " No file " + name + " found, hit a key to continue.. "; break;
@@ -28,8 +29,33 @@ std::string FileErrorMessage(std::string_view Name, std::uint16_t Code) {
       m = " Unknown error ! Hit a key to continue.. " + name + " " + std::to_string(Code);
       break;
   }
+  return m;
+}
+
+}  // namespace
+
+std::string FileErrorMessage(std::string_view Name, std::uint16_t Code) {
+  std::string m = MessageFor(std::string(Name.substr(0, 14)), Code);
   if (m.size() > 80) m.resize(80);
   return m;
+}
+
+std::vector<std::string> FileErrorLines(std::string_view Name, std::uint16_t Code,
+                                        std::size_t width) {
+  std::string rest = MessageFor(std::string(Name), Code);
+  std::vector<std::string> lines;
+  while (rest.size() > width) {
+    // The last blank that keeps the line within the width (a word longer than the width is cut).
+    std::size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = width;
+    lines.push_back(rest.substr(0, cut));
+    std::size_t from = cut;
+    while (from < rest.size() && rest[from] == ' ') ++from;
+    rest = " " + rest.substr(from);
+    if (rest == " ") return lines;
+  }
+  lines.push_back(rest);
+  return lines;
 }
 
 void ReportFileError(std::string_view Name, std::uint16_t& Code) {

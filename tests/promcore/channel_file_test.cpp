@@ -300,21 +300,21 @@ TEST_F(ChannelFileTest, SettingsEqualToThoseInMemoryMarkNothingChanged) {
 }
 
 TEST_F(ChannelFileTest, CapacityDecidesHowManyRecordsAreRead) {
-  Use(0);  // 99 channels
-  ASSERT_EQ(RadioLimits.MaxChannels, 99);
+  Use(3);  // 501 channels, numbered up to 9999
+  ASSERT_EQ(RadioLimits.MaxChannels, 501);
   struct Case {
     int inList;
     std::size_t loaded;
     const char* message;  // first line of the warning, none when empty
   } cases[] = {
-      {96, 3, ""},
-      {97, 2, " There are too many channels in this file to add them all too the     "},
-      {98, 0, " There are too many channels entered to add any more from a file,  "},
+      {498, 3, ""},
+      {499, 2, " There are too many channels in this file to add them all too the     "},
+      {500, 0, " There are too many channels entered to add any more from a file,  "},
   };
-  WriteHost(HostC("MORE.30"), Concat({FileBytes(Channel(201, 2000, 0, 1)),
-                                      FileBytes(Channel(202, 2000, 0, 1)),
-                                      FileBytes(Channel(203, 2000, 0, 1))}));
-  WriteHost(HostC("MORE.GL0"), SettingsBytes(kFilePairs, 0, 0, 0, 0, 0, 0));
+  WriteHost(HostC("MORE.33"), Concat({FileBytes(Channel(601, 2000, 0, 1)),
+                                      FileBytes(Channel(602, 2000, 0, 1)),
+                                      FileBytes(Channel(603, 2000, 0, 1))}));
+  WriteHost(HostC("MORE.GL3"), SettingsBytes(kFilePairs, 0, 0, 0, 0, 0, 0));
   for (const Case& c : cases) {
     ClearChannelList(WorkingList);
     for (int k = 1; k <= c.inList; ++k) Append(Channel(static_cast<std::uint16_t>(k), 2000, 0, 1));
@@ -327,7 +327,7 @@ TEST_F(ChannelFileTest, CapacityDecidesHowManyRecordsAreRead) {
       });
       Type(scr::kbEnter);
     }
-    EXPECT_TRUE(LoadChannelFile(WorkingList, "MORE.30"));
+    EXPECT_TRUE(LoadChannelFile(WorkingList, "MORE.33"));
     EXPECT_EQ(CountChannelNodes(WorkingList), c.inList + c.loaded) << c.inList;
     // The settings come from the companion in every case.
     EXPECT_EQ(TwoTonePairs, kFilePairs);
@@ -364,27 +364,154 @@ TEST_F(ChannelFileTest, MissingCompanionIsReportedAndKeepsTheSettings) {
 
 TEST_F(ChannelFileTest, UnreadableChannelFileIsReportedAndChangesNothing) {
   Append(Channel(1, 2000, 0, 1));
-  Bytes torn = Concat({FileBytes(Channel(2, 2000, 0, 1)), FileBytes(Channel(3, 2000, 0, 1))});
-  torn.resize(torn.size() - 5);
-  WriteHost(HostC("TORN.33"), torn);
-  WriteHost(HostC("TORN.GL3"), SettingsBytes(kFilePairs, 1, 0, 0, 0, 0, 0));
+  std::filesystem::create_directory(HostC("DIR.33"));
   const auto pairs = TwoTonePairs;
   struct Case {
     const char* name;
     std::string message;
   } cases[] = {
-      {"TORN.33", " Read past end of file - possible incompatible file, hit a key"},
       {"GONE.33", " No file GONE.33 found, hit a key to continue.. "},
+      {"DIR.33", " File access denied, hit a key to continue.. "},
   };
   for (const Case& c : cases) {
-    const std::string shown = c.message.substr(0, 48);  // the window is narrower than the text
-    At([&] { EXPECT_EQ(WindowText(2, 12, shown.size()), shown) << ScreenDump(); });
+    At([&] { EXPECT_EQ(WindowText(2, 12, c.message.size()), c.message) << ScreenDump(); });
     Type(scr::kbEnter);
     EXPECT_FALSE(LoadChannelFile(WorkingList, c.name));
     EXPECT_EQ(CountChannelNodes(WorkingList), 1);
     EXPECT_EQ(TwoTonePairs, pairs);
     EXPECT_FALSE(OptionSN);
   }
+}
+
+TEST_F(ChannelFileTest, TornFileLoadsItsWholeRecordsAndReportsTheTailWithTheWholeName) {
+  Append(Channel(1, 2000, 0, 1));
+  const Fields two = Channel(2, 2100, 5, 0x20);
+  const Fields three = Channel(3, 2200, 6, 0x40);
+  struct Case {
+    const char* name;
+    std::size_t tail;  // bytes of the torn last record
+  } cases[] = {{"TORNFILE.33", 22}, {"T.33", 1}, {"WHOLE.33", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearChannelList(WorkingList);
+    Append(Channel(1, 2000, 0, 1));
+    SetDefaultConfig();
+    Bytes bytes = Concat({FileBytes(two), FileBytes(three), FileBytes(Channel(4, 2300, 7, 0x60))});
+    bytes.resize(2 * kChannelRecordSize + c.tail);
+    WriteHost(HostC(c.name), bytes);
+    const std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
+    WriteHost(HostC(base + ".GL3"), SettingsBytes(kFilePairs, 1, 0, 0, 0, 0, 0));
+    std::string first, second;
+    if (c.tail != 0) {
+      At([&] {
+        first = WindowText(1, 12, 77);
+        second = WindowText(1, 13, 77);
+        EXPECT_TRUE(SpanHasAttr(2, 13, std::string(c.name).size() + 1, kInverseAttr));
+      });
+      Type(scr::kbEnter);
+    }
+    EXPECT_TRUE(LoadChannelFile(WorkingList, c.name));
+    EXPECT_EQ(keys_->pending(), 0u);
+    if (c.tail != 0) {
+      EXPECT_EQ(first, "  Read past end of file - possible incompatible file, hit a key to "
+                       "continue..");
+      EXPECT_EQ(second, "  " + std::string(c.name) + std::string(75 - std::string(c.name).size(), ' '));
+    }
+    EXPECT_EQ(List(), (std::vector<ChannelRecord>{RecordOf(Channel(1, 2000, 0, 1)), RecordOf(two),
+                                                  RecordOf(three)}));
+    // The companion is taken as for any file.
+    EXPECT_EQ(TwoTonePairs, kFilePairs);
+    EXPECT_TRUE(OptionSN);
+  }
+}
+
+TEST_F(ChannelFileTest, RecordsNumberedOutsideTheRadioTypeAreReportedAndLeftOut) {
+  struct Case {
+    std::uint8_t type;
+    std::vector<std::uint16_t> inFile;
+    std::vector<std::uint16_t> loaded;
+    std::string first;  // first line of the report, none when empty
+  } cases[] = {
+      {0, {0, 5, 100, 7, 0x00FF}, {5, 7},
+       " The file NUMBERS.30 holds 3 channels numbered outside 1 to 99,"},
+      {0, {99, 1}, {1, 99}, ""},
+      {3, {10000, 0, 9999, 0xFFFF, 1}, {1, 9999},
+       " The file NUMBERS.33 holds 3 channels numbered outside 1 to 9999,"},
+      {3, {0}, {}, " The file NUMBERS.33 holds 1 channel numbered outside 1 to 9999,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    Use(c.type);
+    ClearChannelList(WorkingList);
+    const std::string name = "NUMBERS." + ChannelFileExtension(c.type);
+    Bytes bytes;
+    for (std::uint16_t n : c.inFile) {
+      const Bytes rec = FileBytes(Channel(n, 4000, 0, 3));
+      bytes.insert(bytes.end(), rec.begin(), rec.end());
+    }
+    WriteHost(HostC(name), bytes);
+    WriteHost(HostC("NUMBERS." + SettingsFileExtension(c.type)),
+              SettingsBytes(kFilePairs, 0, 0, 0, 0, 0, 0));
+    std::string first, second;
+    if (!c.first.empty()) {
+      At([&] {
+        first = WindowText(4, 10, c.first.size());
+        second = WindowText(4, 11, 70);
+        EXPECT_TRUE(SpanHasAttr(4, 10, c.first.size(), kInverseAttr));
+        EXPECT_NE(WindowRow(12).find("Hit a Key to Continue..."), std::string::npos);
+      });
+      Type(scr::kbEnter);
+    }
+    EXPECT_TRUE(LoadChannelFile(WorkingList, name));
+    EXPECT_EQ(keys_->pending(), 0u);
+    EXPECT_EQ(first, c.first);
+    if (!c.first.empty()) {
+      EXPECT_EQ(second.substr(0, 44), " which this transceiver type does not have. ");
+    }
+    std::vector<std::uint16_t> numbers;
+    for (const ChannelRecord& r : List()) numbers.push_back(r.ChannelNumber);
+    EXPECT_EQ(numbers, c.loaded);
+  }
+}
+
+TEST_F(ChannelFileTest, FileOfTenMegabytesIsReadAsFarAsTheListTakesIt) {
+  // 10 MB of records numbered 1, 2, 3, ... on a 4633 (501 channels): the Part's warning that
+  // the file holds more channels than fit, and the first 501 channels.
+  const std::size_t records = 10u * 1024 * 1024 / kChannelRecordSize;
+  Bytes bytes;
+  bytes.reserve(records * kChannelRecordSize);
+  for (std::size_t k = 0; k < records; ++k) {
+    const Bytes rec = FileBytes(Channel(static_cast<std::uint16_t>(k % 9999 + 1), 4000, 0, 3));
+    bytes.insert(bytes.end(), rec.begin(), rec.end());
+  }
+  WriteHost(HostC("HUGE.33"), bytes);
+  WriteHost(HostC("HUGE.GL3"), SettingsBytes(kFilePairs, 0, 0, 0, 0, 0, 0));
+  At([&] {
+    EXPECT_EQ(WindowText(4, 10, 70),
+              " There are too many channels in this file to add them all too the     ");
+  });
+  Type(scr::kbEnter);
+  EXPECT_TRUE(LoadChannelFile(WorkingList, "HUGE.33"));
+  EXPECT_EQ(keys_->pending(), 0u);
+  ASSERT_EQ(CountChannelNodes(WorkingList), 501);
+  EXPECT_EQ(WorkingList->Next->Record.ChannelNumber, 1);
+
+  // 10 MB of zeros: every record numbered 0, so none is loaded, and the report says so.
+  ClearChannelList(WorkingList);
+  WriteHost(HostC("ZERO.33"), Bytes(10u * 1024 * 1024, 0x00));
+  WriteHost(HostC("ZERO.GL3"), SettingsBytes(kFilePairs, 0, 0, 0, 0, 0, 0));
+  At([&] {
+    const std::string want =
+        " The file ZERO.33 holds " + std::to_string(records) + " channels numbered outside";
+    EXPECT_EQ(WindowText(4, 10, want.size()), want);
+  });
+  Type(scr::kbEnter);
+  // 10 MB is no whole number of records either.
+  At([&] { EXPECT_EQ(WindowText(2, 12, 22), " Read past end of file"); });
+  Type(scr::kbEnter);
+  EXPECT_TRUE(LoadChannelFile(WorkingList, "ZERO.33"));
+  EXPECT_EQ(keys_->pending(), 0u);
+  EXPECT_EQ(CountChannelNodes(WorkingList), 0);
 }
 
 TEST_F(ChannelFileTest, SavedFilesLoadBackIntoAnEmptyList) {

@@ -443,11 +443,12 @@ TEST_F(FileScreensTest, WorkDriveOfParameterOneIsListedAndDeletedOn) {
 
 TEST_F(FileScreensTest, FileThatCannotBeLoadedKeepsTheCurrentName) {
   ChannelFileName = "KEEP.33";
-  Touch(HostC("TORN.33"), Bytes(30, 0));
+  // Listed like any channel file, but reading it fails.
+  std::filesystem::create_symlink("/proc/self/mem", HostC("LOCKED.33"));
   TypeText("y");
   PastLoadWarning();
   Type(scr::kbEnter);
-  At([&] { EXPECT_EQ(WindowText(2, 12, 30), " Read past end of file - possi"); });
+  At([&] { EXPECT_EQ(WindowText(2, 12, 29), " Unknown error ! Hit a key to") << ScreenDump(); });
   Type(scr::kbEnter);
   FileOperations();
   EXPECT_EQ(ChannelFileName, "KEEP.33");
