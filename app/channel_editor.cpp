@@ -476,9 +476,15 @@ void ChannelEditor::handleEvent(TEvent& event) {
             bool found = false;
             const std::int16_t s = findChannel(static_cast<std::uint16_t>(n), found, false, 1);
             if (found) {
+              // Only a channel without any option text is new: the texts of a loaded channel
+              // (an emergency or selcall option with no sideband, as the 5720 keeps them) stay.
               char sideband[4] = {};
+              char emergency[4] = {};
+              char selcall[4] = {};
               getSideband(s, 0, sideband);
-              if (sideband[0] == '\0') giveStandardSettings(s);
+              getEmergency(s, 0, emergency);
+              getSelcall(s, 0, selcall);
+              if (sideband[0] == '\0' && emergency[0] == '\0' && selcall[0] == '\0') giveStandardSettings(s);
             }
           }
         }

@@ -264,6 +264,27 @@ TEST_F(EditorTest, ANewChannelGetsTheStandardSettingsShownInItsRow) {
   expectGridMatchesList("kept");
 }
 
+TEST_F(EditorTest, ALoadedChannelKeepsItsOptionTextsWhenItsFrequencyFieldsAreEdited) {
+  // Standard settings of a fresh configuration: no texts. A 5720 channel keeps its emergency
+  // and selcall options without a sideband; focusing or typing in Tx/Rx and Rx leaves them.
+  start();
+  load({{4, 4000, 0, 0xFFFF, 0xFF, "E", "S", "Ship to shore"}});
+  keys({scr::kbTab, scr::kbBack});
+  type("0");
+  keys({scr::kbTab});
+  type("4100");
+  keys({scr::kbShiftTab, scr::kbShiftTab});
+  const ChannelSlot c = slot(0);
+  EXPECT_EQ(c.tx, (ChannelFrequency{4000, 0}));
+  EXPECT_EQ(c.rx, (ChannelFrequency{4100, 0}));
+  EXPECT_STREQ(c.emergency, "E");
+  EXPECT_STREQ(c.selcall, "S");
+  EXPECT_STREQ(c.comment, "Ship to shore");
+  EXPECT_EQ(shown(3, 0), " E");
+  EXPECT_EQ(shown(4, 0), " S");
+  expectGridMatchesList("loaded texts kept");
+}
+
 TEST_F(EditorTest, RefreshKeepsChannelsBehindAnEmptySlot) {
   start();
   // A list as a file may bring it: an empty first slot, a channel behind it, marked sorted.
