@@ -459,6 +459,20 @@ bool TransceiverLink::programChannels() {
 void TransceiverLink::verify() {
   reset();
   if (!establish()) return;
+  // The transceiver gives its channels back in number order; a list still unsorted (a channel
+  // typed into a row that was not left yet) is put in that order first, so that each reply is
+  // compared with the channel it belongs to.
+  std::int16_t before[kChannelsPerList] = {};
+  for (std::int16_t s = 0; s < kChannelsPerList; ++s) getNumber(s, 0, before[s]);
+  if (sortList(0)) {
+    bool moved = false;
+    for (std::int16_t s = 0; s < kChannelsPerList && !moved; ++s) {
+      std::int16_t number = 0;
+      getNumber(s, 0, number);
+      moved = number != before[s];
+    }
+    if (moved) send(channelEditor_, cmRefreshList);
+  }
   verifyOk = 1;
   verifyMode = 1;
   tooManyChannels = 0;

@@ -216,6 +216,29 @@ TEST_P(LinkTest, ProgramThenVerifyWhateverOptionTextsTheSlotHeld) {
   ChannelStore::standardSettings = standard;
 }
 
+TEST_P(LinkTest, VerifyOfAListProgrammedBeforeItWasSortedComparesEachChannelWithItsOwn) {
+  // Channel 3 typed into the row after 7 and 5, and the row not left: the list is unsorted.
+  linktest::fillMainList({makeSlot(7, {7000, 0}, kNoFrequency, "U", "E", "S"),
+                          makeSlot(5, {5000, 50}, kNoFrequency, "U", "E", "S"),
+                          makeSlot(3, {3000, 0}, ChannelFrequency{3100, 0}, "U", "E", "S")});
+  command(cmProgramTransceiver);
+  ASSERT_EQ(ui.texts().back(), "Programmed Successfully.");
+  ui.boxes.clear();
+  toEditor.clear();
+  command(cmVerifyTransceiver);
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Channels verified ok."});
+  std::vector<int> numbers;
+  for (std::int16_t s = 0; s < 3; ++s) numbers.push_back(linktest::mainSlot(s).number);
+  EXPECT_EQ(numbers, (std::vector<int>{3, 5, 7}));
+  EXPECT_EQ(toEditor, std::vector<ushort>{cmRefreshList}) << "the grid shows the sorted list";
+  // A sorted list is verified as it stands, without a refresh of the grid.
+  ui.boxes.clear();
+  toEditor.clear();
+  command(cmVerifyTransceiver);
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Channels verified ok."});
+  EXPECT_TRUE(toEditor.empty());
+}
+
 TEST_P(LinkTest, ProgramCancelledSendsNothing) {
   linktest::fillMainList({makeSlot(3, {2182, 0}, kNoFrequency, "U", "E", "S")});
   ui.answers = {cmCancel};
