@@ -11,6 +11,7 @@
 #include "sim/card/card_bus.h"
 #include "sim/card/mps1_card.h"
 #include "tests/ma1000/support/promser_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace promcard_test {
 
@@ -33,6 +34,9 @@ class CardFixture : public promser_test::PromserFixture {
   // Every cell of the span has the attribute.
   static bool SpanHasAttr(int column, int row, int length, std::uint8_t attr);
 
+  // No simulated card of the caller's: a test that wants one names its file.
+  testsupport::ScopedEnv noSimulatedCard_{"DOS_MPS1_SIM", nullptr};
+  testsupport::ScopedEnv normalTimebase_{"DOS_MPS1_SIM_TIMEBASE_US", nullptr};
   simcard::Mps1Card card_;
   simcard::CardBus bus_{card_, 0x300};
   std::unique_ptr<ioport::ScopedBus> scoped_;

@@ -49,6 +49,7 @@ TEST_F(PromcardTerminal, ProgramTheSimulatedEprom) {
   TmuxSession::Options o = TmuxSession::command({harness::buildPath("mps1/promcard")});
   o.workDir = dir_;
   o.env["DOS_MPS1_SIM"] = dir_ + "/eprom.bin";
+  o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "";  // the card as fast as it is polled
   TmuxSession t(o);
   ASSERT_TRUE(t.ok()) << t.error();
   ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
