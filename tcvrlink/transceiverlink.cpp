@@ -478,8 +478,12 @@ void TransceiverLink::verify() {
   tooManyChannels = 0;
   verifiedCount = 0;
   if (TProgram::deskTop != nullptr) {
+    // The window shows the progress in front of the desktop; the keyboard stays with the
+    // view that had it (the channel editor).
+    TView* focused = TProgram::deskTop->current;
     progressWindow = new ProgressWindow(centredProgressRect(), this);
     TProgram::deskTop->insert(progressWindow);
+    if (focused != nullptr && focused != progressWindow) TProgram::deskTop->setCurrent(focused, normalSelect);
   }
   PacketBuffer& packet = packet_;
   packet = PacketBuffer{};

@@ -111,6 +111,55 @@ TEST_F(DesktopTest, VerifyShowsItsProgressInACentredWindow) {
   EXPECT_EQ(TProgram::deskTop->subviews().size(), 1u);  // the background
 }
 
+// A window that stands in for the channel editor: it had the keyboard before the verify.
+class KeyWindow : public TWindow {
+ public:
+  KeyWindow() : TWindowInit(&TWindow::initFrame), TWindow(TRect(0, 0, 80, 23), "Channel List", wnNoNumber) {}
+  void handleEvent(TEvent& e) override {
+    if (e.what == evKeyDown) {
+      keys.push_back(e.keyDown.keyCode);
+      clearEvent(e);
+      return;
+    }
+    TWindow::handleEvent(e);
+  }
+  std::vector<ushort> keys;
+};
+
+TEST_F(DesktopTest, AfterAVerifyTheWindowStaysAndTheKeyboardGoesBack) {
+  storeThree(pty.device());
+  auto* editor = new KeyWindow;
+  TProgram::deskTop->insert(editor);
+  ASSERT_EQ(TProgram::deskTop->current, editor);
+  theLink();
+  command(cmReadTransceiver);
+  command(cmVerifyTransceiver);
+  ProgressWindow* w = link->progressWindow;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(ui.texts().back(), "Channels verified ok.");
+  // The window is in front, showing its lines.
+  EXPECT_EQ(TProgram::deskTop->viewAt(TPoint{w->origin.x + 1, w->origin.y + 1}), w);
+  EXPECT_EQ(windowRow(w, 5), padded(" Output Packets: 7", 40));
+  // Keys go to the editor as before.
+  EXPECT_EQ(TProgram::deskTop->current, editor);
+  EXPECT_TRUE((editor->state & sfFocused) != 0);
+  for (ushort key : {ushort(0x0231), ushort(kbTab), ushort(kbEsc), ushort(kbF2)}) {
+    TEvent e = testsupport::keyEvent(key);
+    TProgram::application->handleEvent(e);
+  }
+  EXPECT_EQ(editor->keys, (std::vector<ushort>{0x0231, kbTab, kbEsc, kbF2}));
+  // The window can still be closed by hand: a click selects it, one on its close icon closes it.
+  const TPoint icon = w->makeGlobal(TPoint{3, 0});
+  hb->pushMouseDown(icon.x, icon.y);
+  hb->pushMouseUp(icon.x, icon.y);
+  hb->pushMouseDown(icon.x, icon.y);
+  hb->pushMouseUp(icon.x, icon.y);
+  hb->pushCall([] { testsupport::postCommand(cmQuit); });
+  app->run();
+  EXPECT_EQ(link->progressWindow, nullptr);
+  EXPECT_EQ(TProgram::deskTop->current, editor);
+}
+
 TEST_F(DesktopTest, ProgramAfterVerifyShowsItsProgressThereAndRemovesTheWindow) {
   storeThree(pty.device());
   theLink();
