@@ -363,6 +363,8 @@ void TransceiverLink::readChannels() {
   if (!establish()) return;
   clearList(0);
   tooManyChannels = 0;
+  // The grid shows the emptied list while the transceiver sends its channels.
+  send(channelEditor_, cmRefreshList);
 
   PacketBuffer& packet = packet_;
   packet = PacketBuffer{};

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -139,6 +140,82 @@ TEST_P(KmEndToEnd, ProgramThenReadBackIntoAnEmptyList) {
   }
   const std::vector<std::uint8_t> ids = pty.device().idsFromPc();
   EXPECT_EQ(ids, (std::vector<std::uint8_t>{51, 56, 77, 53, 15, 15, 15, 51, 56, 77, 54, 77, 77, 77}));
+}
+
+// What the operator sees while the link waits on the line: the box just answered is gone from
+// the terminal before the first byte goes out, and a read shows the emptied list while it
+// waits for the transceiver's channels (here a transceiver that never sends them).
+TEST_P(KmEndToEnd, TheTerminalShowsTheStateBeforeTheLinkWaits) {
+  const std::vector<ChannelSlot> list = {makeSlot(3, {2182, 0}, kNoFrequency, "U", "E", "S")};
+  // What had reached the terminal when the transceiver got the first byte of the program and
+  // the channel request of the read.
+  std::string atProgramStart, atRequest;
+  std::size_t bytesSeen = 0;
+  bool programSeen = false, requestSeen = false, programming = false;
+  clock.setPeer([&](std::uint64_t ms) {
+    pty.pump(ms);
+    const std::vector<std::uint8_t> fromPc = pty.device().bytesFromPc();
+    if (fromPc.size() == bytesSeen) return;
+    bytesSeen = fromPc.size();
+    if (programming && !programSeen) {
+      programSeen = true;
+      atProgramStart = hb->screenText();
+    }
+    const std::vector<std::uint8_t> ids = pty.device().idsFromPc();
+    if (!requestSeen && std::find(ids.begin(), ids.end(), std::uint8_t{54}) != ids.end()) {
+      requestSeen = true;
+      atRequest = hb->screenText();
+    }
+  });
+  sim::Fault silentOnRequest;
+  silentOnRequest.kind = sim::FaultKind::Silence;
+  silentOnRequest.trigger = 54;
+  silentOnRequest.count = -1;
+  pty.device().addFault(silentOnRequest);
+  silentOnRequest.trigger = 72;  // and on the requests sent again
+  pty.device().addFault(silentOnRequest);
+
+  bool listShown = false, readFailed = false;
+  hb->pushCall([&] {
+    linktest::fillMainList(list);
+    sendCommand(channelEditor, cmRefreshList);
+  });
+  hb->pushMouseMove(0, 24, 0);
+  hb->pushCall([&] { listShown = screenShows(hb, "2,182"); });
+  hb->pushKey(scr::kbAltW);
+  hb->pushCall([&] { programming = true; });
+  hb->pushKey(scr::kbEnter);
+  hb->pushWait(20000);
+  hb->pushKey(scr::kbEnter);  // "Programmed Successfully."
+  hb->pushCall([&] {
+    if (!screenShows(hb, "Do you wish to print the channel list now?")) return;
+    if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmNo);
+  });
+  hb->pushMouseMove(0, 24, 0);
+  hb->pushCall([&] { ChannelStore::clearModified(0); });
+  hb->pushKey(scr::kbAltR);
+  hb->pushWait(20000);
+  hb->pushCall([&] {
+    readFailed = screenShows(hb, "Transceiver read ERROR.");
+    if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmOK);
+  });
+  hb->pushMouseMove(0, 24, 0);
+  hb->pushCall([&] { post(cmQuit); });
+
+  KmParts parts = standardParts();
+  parts.freeHeap = [] { return std::uint64_t{1} << 30; };
+  parts.overlay = [](const std::string&, const std::vector<std::string>&) { return 2; };
+  std::string self = "C:\\KM";
+  char* argv[] = {self.data(), nullptr};
+  EXPECT_EQ(kmMain(1, argv, parts), 0);
+
+  EXPECT_TRUE(listShown);
+  ASSERT_TRUE(programSeen);
+  EXPECT_EQ(atProgramStart.find("Sure you wish to program transceiver ?"), std::string::npos) << atProgramStart;
+  EXPECT_NE(atProgramStart.find("Channel List"), std::string::npos) << atProgramStart;
+  ASSERT_TRUE(requestSeen);
+  EXPECT_EQ(atRequest.find("2,182"), std::string::npos) << "the old list is still shown\n" << atRequest;
+  EXPECT_TRUE(readFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, KmEndToEnd, ::testing::Values(sim::Model::m5720, sim::Model::m5860),

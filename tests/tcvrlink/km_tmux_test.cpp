@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/harness/tmux_session.h"
 
@@ -20,7 +22,8 @@ namespace {
 // The simulator as a child process; its first line of output names the pty.
 class SimProcess {
  public:
-  SimProcess(const std::string& program, const std::string& logFile, const char* model = "5720") {
+  SimProcess(const std::string& program, const std::string& logFile, const char* model = "5720",
+             const std::vector<std::string>& options = {}) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -30,7 +33,12 @@ class SimProcess {
       if (log != nullptr) dup2(fileno(log), 2);
       close(out[0]);
       close(out[1]);
-      execl(program.c_str(), program.c_str(), "--model", model, "--log", static_cast<char*>(nullptr));
+      std::vector<std::string> args = {program, "--model", model, "--log"};
+      args.insert(args.end(), options.begin(), options.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     close(out[1]);
@@ -205,6 +213,119 @@ TEST(KmInTerminal, FrequencyFirstChannelProgramsAndVerifiesOnBothModels) {
     const std::string log = readFile(scratch.path + "/sim.log");
     EXPECT_NE(log.find("< 0F\n< 0F\n< 80\n< 04\n< 0B\n< B8\n< 00\n"), std::string::npos) << log;
   }
+}
+
+// km in its own directory (data directory KM beside it) in a real terminal, with COM1 on a
+// simulated transceiver started with the given options.
+class KmWithSimulator {
+ public:
+  explicit KmWithSimulator(const std::vector<std::string>& simOptions) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(scratch.path) / "BIN";
+    fs::create_directories(bin / "KM");
+    fs::copy_file(harness::buildPath("app/km"), bin / "km");
+    fs::permissions(bin / "km", fs::perms::owner_all);
+    sim = std::make_unique<SimProcess>(harness::buildPath("sim/transceiver/sim-transceiver"),
+                                       scratch.path + "/sim.log", "5720", simOptions);
+    harness::TmuxSession::Options o = harness::TmuxSession::command({(bin / "km").string()});
+    o.env["DOS_COM1"] = sim->path();
+    o.workDir = scratch.path;
+    tmux = std::make_unique<harness::TmuxSession>(o);
+  }
+  bool ok() const { return !sim->path().empty() && tmux->ok(); }
+  harness::TmuxSession& t() { return *tmux; }
+
+  // Types channel 3 at 2182 kHz into the first row of the grid.
+  void typeChannel() {
+    t().sendText("3");
+    t().sendKeys({"Tab"});
+    t().sendText("2182");
+    t().sendKeys({"Tab"});
+  }
+  // Answers the print question that may follow a programming.
+  void declinePrint() {
+    const int next = waitForEither(t(), "Do you wish to print the channel list now?", "Enter receive frequency");
+    if (next == 1) {
+      t().sendKeys({"n"});
+      t().waitForGone("Do you wish to print the channel list now?");
+    }
+  }
+
+ private:
+  ScratchDir scratch;
+  std::unique_ptr<SimProcess> sim;
+  std::unique_ptr<harness::TmuxSession> tmux;
+};
+
+// After a Verify its window stays on the screen, and what is typed goes to the grid again.
+TEST(KmInTerminal, AfterAVerifyTheKeysGoToTheGridAgain) {
+  TMUX_SKIP_IF_MISSING();
+  KmWithSimulator km({});
+  ASSERT_TRUE(km.ok()) << km.t().error();
+  harness::TmuxSession& t = km.t();
+  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
+  km.typeChannel();
+  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
+  t.sendKeys({"M-w"});
+  ASSERT_TRUE(t.waitFor("Sure you wish to program transceiver ?")) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("Programmed Successfully.", 20000)) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitForGone("Programmed Successfully.")) << t.capture();
+  km.declinePrint();
+
+  t.sendKeys({"M-v"});
+  ASSERT_TRUE(t.waitFor("Channels verified ok.", 20000)) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitForGone("Channels verified ok.")) << t.capture();
+  EXPECT_TRUE(t.waitFor("Verification In Progress")) << t.capture();
+  // The focus was on the Rx field of the channel: a receive frequency typed there shows.
+  t.sendText("4125");
+  t.sendKeys({"Tab"});
+  EXPECT_TRUE(t.waitFor("4,125", 3000)) << t.capture();
+  EXPECT_TRUE(t.waitFor("Verification In Progress")) << t.capture();
+}
+
+// A transceiver that takes its time: the box that was answered is gone from the terminal at
+// once, long before the programming ends.
+TEST(KmInTerminal, TheAnsweredProgramBoxGoesAtOnceWhileTheTransceiverIsSlow) {
+  TMUX_SKIP_IF_MISSING();
+  KmWithSimulator km({"--delay", "700"});
+  ASSERT_TRUE(km.ok()) << km.t().error();
+  harness::TmuxSession& t = km.t();
+  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
+  km.typeChannel();
+  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
+  t.sendKeys({"M-w"});
+  ASSERT_TRUE(t.waitFor("Sure you wish to program transceiver ?")) << t.capture();
+  t.sendKeys({"Enter"});
+  // Hello, type, clear and the channel, each answered 0.7 s late: more than 3 s in all.
+  EXPECT_TRUE(t.waitForGone("Sure you wish to program transceiver ?", 1500)) << t.capture();
+  EXPECT_EQ(t.capture().find("Programmed Successfully."), std::string::npos) << t.capture();
+  EXPECT_TRUE(t.waitFor("Programmed Successfully.", 20000)) << t.capture();
+}
+
+// A transceiver that answers the hello and the type request and then falls silent: the read
+// shows the emptied list while it tries, and then its error.
+TEST(KmInTerminal, AReadShowsTheEmptiedListWhileTheTransceiverIsSilent) {
+  TMUX_SKIP_IF_MISSING();
+  KmWithSimulator km({"--answer", "3"});
+  ASSERT_TRUE(km.ok()) << km.t().error();
+  harness::TmuxSession& t = km.t();
+  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
+  km.typeChannel();
+  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
+  t.sendKeys({"M-r"});
+  ASSERT_TRUE(t.waitFor("Save your changes?")) << t.capture();
+  t.sendKeys({"n"});
+  EXPECT_TRUE(t.waitForGone("Save your changes?", 1500)) << t.capture();
+  // Five requests of 1.5 s each go unanswered: the list is shown empty meanwhile.
+  EXPECT_TRUE(t.waitForGone("2,182", 3000)) << t.capture();
+  EXPECT_EQ(t.capture().find("Transceiver read ERROR."), std::string::npos) << t.capture();
+  EXPECT_TRUE(t.waitFor("Transceiver read ERROR.", 20000)) << t.capture();
+  t.sendKeys({"Enter"});
+  EXPECT_TRUE(t.waitForGone("Transceiver read ERROR.")) << t.capture();
+  EXPECT_EQ(t.capture().find("2,182"), std::string::npos) << t.capture();
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_P(LinkTest, ReadFillsTheMainListInNumberOrder) {
   EXPECT_STREQ(b.comment, "Twenty characters!!");  // cut to the 19 the field holds
   EXPECT_EQ(c.number, 9);
   EXPECT_STREQ(c.comment, "Distress");
-  EXPECT_EQ(toEditor, std::vector<ushort>{cmRefreshList});
+  // Once when the list was emptied, once with the channels read.
+  EXPECT_EQ(toEditor, (std::vector<ushort>{cmRefreshList, cmRefreshList}));
   EXPECT_EQ(toFileManager, std::vector<ushort>{cmClearFileName});
 }
 
