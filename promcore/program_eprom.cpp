@@ -1,5 +1,6 @@
 #include "promcore/program_eprom.h"
 
+#include <algorithm>
 #include <bitset>
 #include <vector>
 
@@ -135,25 +136,30 @@ const std::string& NumberToProgram(const std::string& entered, const std::string
 
 class Encoder {
  public:
-  Encoder(EncoderState& st, AppendSink& sink, GlobalConfigReplay& gcf, bool replay)
-      : st_(st), sink_(sink), gcf_(gcf), replay_(replay), big_(IsBigModel()) {}
+  // toProgram: the channels of the WorkingList that need an item, in list order.
+  Encoder(EncoderState& st, AppendSink& sink, GlobalConfigReplay& gcf, bool replay,
+          const std::vector<const ChannelNode*>& toProgram)
+      : st_(st), sink_(sink), gcf_(gcf), replay_(replay), big_(IsBigModel()),
+        toProgram_(toProgram) {}
 
   bool layoutFound() const { return layoutFound_; }
 
   // Everything one run appends, in order: channel records, general, two tone, selcall and
   // selnac, the history stamp, selcall response and the end record.
   void AppendRecords() {
-    const int n = CountChannelsToProgram();
     RecordDescriptor& chan = Desc(st_, kChannelsRecord);
     // Channels, at most 255 items to a record.
-    int left = n;
-    ChannelNode* from = WorkingList;
-    while (left > 0) {
-      chan.count = static_cast<std::uint8_t>(left > 255 ? 255 : left);
+    std::size_t from = 0;
+    while (from < toProgram_.size()) {
+      const std::size_t n = std::min<std::size_t>(toProgram_.size() - from, 255);
+      chan.count = static_cast<std::uint8_t>(n);
       if (!Resolve(chan, kChannelItemSize)) return;
       WriteRecordHeader(chan);
-      from = WriteChannelItems(from);
-      left -= chan.count;
+      for (std::size_t k = from; k < from + n; ++k) {
+        const auto item = EncodeChannelItem(toProgram_[k]);
+        Append(item.data(), item.size());
+      }
+      from += n;
     }
     const bool settings = !GeneralPresent || GlobalConfigInUse;
     if (!GeneralPresent || ConfigChanged || GlobalConfigInUse) WriteGeneralRecord();
@@ -216,20 +222,6 @@ class Encoder {
     h.count = d.count;
     const auto bytes = EncodeRecordHeader(h);
     Append(bytes.data(), bytes.size());
-  }
-
-  ChannelNode* WriteChannelItems(ChannelNode* start) {
-    ChannelNode* node = start;
-    int written = 0;
-    while (node->Next != nullptr && written < 255) {
-      node = node->Next;
-      if (ChannelNeedsProgramming(node->Record.ChannelNumber)) {
-        const auto item = EncodeChannelItem(node);
-        Append(item.data(), item.size());
-        ++written;
-      }
-    }
-    return node;
   }
 
   void WriteSettings(EpromRecordType type, std::uint8_t count, const std::uint8_t* item,
@@ -341,6 +333,7 @@ class Encoder {
   GlobalConfigReplay& gcf_;
   bool replay_;
   bool big_;
+  const std::vector<const ChannelNode*>& toProgram_;
   bool layoutFound_ = true;
 };
 
@@ -427,12 +420,39 @@ bool ChannelNeedsProgramming(std::uint16_t number) {
   return !ChannelUnchanged(work->Record, copy->Record);
 }
 
-int CountChannelsToProgram() {
-  int n = 0;
-  for (ChannelNode* p = WorkingList->Next; p != nullptr; p = p->Next)
-    if (ChannelNeedsProgramming(p->Record.ChannelNumber)) ++n;
-  return n;
+std::vector<const ChannelNode*> ChannelsToProgram() {
+  std::vector<const ChannelNode*> out;
+  // Deleted numbers, looked up once per channel.
+  std::vector<bool> deleted;
+  if (ChannelsDeleted) {
+    deleted.assign(0x10000, false);
+    const int n = std::min<int>(std::max<int>(RadioLimits.MaxChannels, DeletedChannelCount),
+                                kMaxDeletedChannels);
+    for (int i = 1; i <= n; ++i) deleted[DeletedChannelTable[static_cast<std::size_t>(i)]] = true;
+  }
+  // Both lists are in ascending order of channel number: one walk through them together.
+  const ChannelNode* copy = EpromCopyList->Next;
+  std::uint16_t last = 0;
+  for (const ChannelNode* w = WorkingList->Next; w != nullptr; w = w->Next) {
+    const std::uint16_t number = w->Record.ChannelNumber;
+    if (number < last) {
+      // Not in order after all: every channel searched for on its own.
+      out.clear();
+      for (const ChannelNode* p = WorkingList->Next; p != nullptr; p = p->Next)
+        if (ChannelNeedsProgramming(p->Record.ChannelNumber)) out.push_back(p);
+      return out;
+    }
+    last = number;
+    while (copy != nullptr && copy->Record.ChannelNumber < number) copy = copy->Next;
+    const bool inEprom = copy != nullptr && copy->Record.ChannelNumber == number;
+    if (!inEprom || (!deleted.empty() && deleted[number]) ||
+        !ChannelUnchanged(w->Record, copy->Record))
+      out.push_back(w);
+  }
+  return out;
 }
+
+int CountChannelsToProgram() { return static_cast<int>(ChannelsToProgram().size()); }
 
 // ---- History and filler ---------------------------------------------------------------
 
@@ -489,11 +509,12 @@ void ProgramEprom(bool& Failed) {
   }
 
   // The check run: nothing is written.
+  const std::vector<const ChannelNode*> toProgram = ChannelsToProgram();
   GlobalConfigReplay gcf;
   {
     EncoderState st = CurrentState();
     AppendSink check(false);
-    Encoder enc(st, check, gcf, false);
+    Encoder enc(st, check, gcf, false, toProgram);
     enc.AppendRecords();
     if (!enc.layoutFound() || !check.ok()) {
       Restore(before);
@@ -511,7 +532,7 @@ void ProgramEprom(bool& Failed) {
   gcf.Rewind();
   EncoderState st = CurrentState();
   AppendSink write(true);
-  Encoder enc(st, write, gcf, true);
+  Encoder enc(st, write, gcf, true, toProgram);
   enc.AppendRecords();
   RecordDescriptors = st.desc;
   ImageWriteAddress = static_cast<std::uint16_t>(st.writeAddress);

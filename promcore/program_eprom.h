@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "promcore/channel_list.h"
 #include "promcore/eprom_image.h"
@@ -41,6 +42,9 @@ ChannelItemBytes EncodeChannelItem(const ChannelNode* node);
 // Equal in every field but FillWord and BcdFrequencies.
 bool ChannelUnchanged(const ChannelRecord& a, const ChannelRecord& b);
 bool ChannelNeedsProgramming(std::uint16_t number);
+// The channels of the WorkingList that PROGRAM EPROM writes items for, in list order: new
+// ones, changed ones and deleted ones entered again.
+std::vector<const ChannelNode*> ChannelsToProgram();
 int CountChannelsToProgram();
 // Slots of a history record used by its mask (FFh 0, FEh 1, ..., 00h 8).
 int UsedHistorySlots(std::uint8_t mask);

@@ -1,7 +1,9 @@
-// Verify, decode and PROGRAM EPROM on a 4633 image holding 501 channels.
+// Verify, decode and PROGRAM EPROM on 4633 images holding 501 channels (and 50 for the growth
+// of PROGRAM EPROM with the channel count).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "platform/crt/crt.h"
@@ -21,9 +23,12 @@ namespace {
 
 using namespace promcore;
 
-const golden::Golden& Image501() {
-  static const golden::Golden g = golden::GoldenManyChannels(golden::k4633, 501);
-  return g;
+// A 4633 image holding n channels (made once per n).
+const golden::Golden& ImageOf(int n) {
+  static std::map<int, golden::Golden> made;
+  auto it = made.find(n);
+  if (it == made.end()) it = made.emplace(n, golden::GoldenManyChannels(golden::k4633, n)).first;
+  return it->second;
 }
 
 struct Setup {
@@ -39,8 +44,8 @@ struct Setup {
   }
 };
 
-void Fresh() {
-  const auto& g = Image501();
+void Fresh(int channels = 501) {
+  const auto& g = ImageOf(channels);
   std::copy(g.image.begin(), g.image.end(), ImageBuffer);
   DisposeChannelList(WorkingList);
   DisposeChannelList(EpromCopyList);
@@ -108,6 +113,24 @@ BENCHMARK(BM_ProgramUnchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_ProgramAll501Changed(benchmark::State& state) { ProgramAfterReadIn(state, true); }
 BENCHMARK(BM_ProgramAll501Changed)->Unit(benchmark::kMicrosecond);
+
+// PROGRAM EPROM with every channel changed, on images of state.range(0) channels: the cost
+// grows with the channel count, not with its square.
+void BM_ProgramAllChanged(benchmark::State& state) {
+  Setup s;
+  const int channels = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fresh(channels);
+    Verify();
+    Decode();
+    ChangeAll();
+    state.ResumeTiming();
+    Program();
+  }
+  state.SetComplexityN(channels);
+}
+BENCHMARK(BM_ProgramAllChanged)->Arg(50)->Arg(501)->Unit(benchmark::kMicrosecond);
 
 void BM_VerifyDecodeProgram(benchmark::State& state) {
   Setup s;
