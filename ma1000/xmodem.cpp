@@ -93,7 +93,7 @@ int timedRead(XmodemParams& r, std::initializer_list<std::uint8_t> expected,
         ++r.ErrorCount;
         return kXmTimeout;
       }
-      dos::delayMs(1);
+      kit1988::waitForChar(r.Port, 50);
       continue;
     }
     if (st != 0) return st;

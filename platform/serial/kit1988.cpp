@@ -125,4 +125,9 @@ int flushInput(int port) {
   return serialFlushInput(port);
 }
 
+int waitForChar(int port, std::uint32_t maxMs) {
+  if (!gInstalled) return kNotInstalled;
+  return serialWaitReceive(port, maxMs);
+}
+
 }  // namespace kit1988

@@ -54,5 +54,9 @@ int getChars(int port, std::string& buffer, std::size_t first, std::size_t last)
 int getChar(int port, std::uint8_t& c, std::uint16_t& lineStatus);
 int flushOutput(int port);
 int flushInput(int port);
+// Waits until a character is waiting (0), at most maxMs milliseconds (then 10): blocks on
+// the device after the before-wait hook has shown the screen, instead of asking again and
+// again (serialWaitReceive in serial.h).
+int waitForChar(int port, std::uint32_t maxMs);
 
 }  // namespace kit1988
