@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ma1000/ma1000_dialogue.h"
+#include "platform/crt/crt.h"
 #include "platform/dos/clock.h"
 #include "promcore/eprom_device.h"
 #include "promcore/screen_routines.h"
@@ -17,6 +18,17 @@ namespace {
 
 // An opening apostrophe whose message never ends is given up after this (hundredths).
 constexpr std::int32_t kMessageTimeout = 1000;
+
+// A terminal tells a lone Esc from the start of a longer key sequence only once nothing has
+// followed it for a moment (0.1 s); an Esc typed during a long wait is still held there then.
+constexpr unsigned kKeySequenceMs = 150;
+
+// Drops every key typed so far, also an Esc the terminal still holds back.
+void DropTypedKeys() {
+  FlushKeys();
+  crt::delay(kKeySequenceMs);
+  FlushKeys();
+}
 
 }  // namespace
 
@@ -95,7 +107,7 @@ void CopyEpromViaProgrammer() {
       if (Ok) {
         ShowCopyInstructions();
         // Keys typed while the master was loading answer nothing on this screen.
-        FlushKeys();
+        DropTypedKeys();
         std::uint8_t key = ' ';
         bool inMessage = false;
         while (key != kKeyEsc) {
@@ -104,7 +116,7 @@ void CopyEpromViaProgrammer() {
             key = '~';
             SetEpromType(Ok, true);
             ShowCopyInstructions();
-            FlushKeys();
+            DropTypedKeys();
           }
           MonitorProgrammerMessages(inMessage);
           if (key != kKeyEsc) dos::delayMs(10);
