@@ -655,5 +655,33 @@ TEST_F(LrzszTest, RxTakesWhatIsSent) {
   }
 }
 
+TEST_F(LrzszTest, SetUpAfterTheReceiverStartedAgreesOnItsCheck) {
+  // As the programming sends: the receiver is started first ("W"), then the set-up takes its
+  // first start character and the record follows it, whatever check the record had before.
+  // (rx repeats its start character only every 10 s: the send waits for the second one.)
+  struct Case {
+    std::uint8_t recordType;
+    const char* command;
+    std::uint8_t agreedType;
+  } cases[] = {{0, "rx -X -c got.bin", 1}, {1, "rx -X got.bin", 0}};
+  for (const Case& c : cases) {
+    const Bytes content = Pattern(32768, 61);
+    WriteFile("send.bin", content);
+    Open();
+    Init(c.recordType);
+    Start(c.command);
+    const auto started = std::chrono::steady_clock::now();
+    XmodemSendSetup(params_);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.command;
+    EXPECT_EQ(params_.CheckType, c.agreedType) << c.command;
+    std::uint16_t blocks = 0;
+    EXPECT_EQ(sfilexm("send.bin", params_, blocks, 1), 0) << c.command;
+    CloseProgrammerPort();
+    EXPECT_EQ(Wait(), 0) << c.command;
+    EXPECT_TRUE(ReadFile("got.bin") == content) << c.command;
+    std::remove(Host("got.bin").c_str());
+  }
+}
+
 }  // namespace
 }  // namespace ma1000
