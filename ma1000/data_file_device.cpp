@@ -29,8 +29,6 @@ using namespace promcore;
 
 namespace {
 
-constexpr std::size_t kMaxFileName = 14;
-
 // The work file that holds the binary form of an Intel HEX data file while the program runs,
 // beside the data file (the current directory unless parameter 2 names another one). Its name
 // is no DOS name (so no file screen lists it and no operator's file of the DOS world has it),
@@ -103,11 +101,8 @@ void programIntelHexDataFile(bool& Failed) {
 
 }  // namespace
 
-std::string DataFileParameter() {
-  std::string name = ParamCount() >= 2 ? ParamStr(2) : std::string("eprom.dat");
-  if (name.size() > kMaxFileName) name.resize(kMaxFileName);
-  return name;
-}
+// The whole parameter: a path to the data file is kept as it was given, however long.
+std::string DataFileParameter() { return ParamCount() >= 2 ? ParamStr(2) : std::string("eprom.dat"); }
 
 void ReadEpromFromFile(bool& Ok) {
   Ok = true;

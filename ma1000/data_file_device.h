@@ -9,7 +9,7 @@
 
 namespace ma1000 {
 
-// The EPROM data file: command-line parameter 2 (its first 14 characters), else "eprom.dat".
+// The EPROM data file: command-line parameter 2 (the whole of it), else "eprom.dat".
 std::string DataFileParameter();
 // Tests the data file: a missing file is reported and gives Ok false; an Intel HEX file is
 // converted into the work file, which ImageFileName then names (DataFileIsHex set once that

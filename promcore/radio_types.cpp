@@ -13,8 +13,6 @@ std::string DataFileName;
 
 namespace {
 
-constexpr std::size_t kFileNameMax = 14;
-
 struct TypeRow {
   const char* model;
   std::int16_t maxChannels;
@@ -45,14 +43,8 @@ constexpr TypeRow kTypes[kRadioTypeCount] = {
 // Menu items 1..5 in the order the menu shows them.
 constexpr std::uint8_t kTypeOfItem[kRadioTypeCount] = {2, 0, 3, 1, 4};
 
-std::string cut(std::string s, std::size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
-}
-
-std::string dataFileParameter() {
-  return ParamCount() >= 2 ? cut(ParamStr(2), kFileNameMax) : std::string("eprom.dat");
-}
+// The whole parameter: a path to the data file is kept as it was given, however long.
+std::string dataFileParameter() { return ParamCount() >= 2 ? ParamStr(2) : std::string("eprom.dat"); }
 
 }  // namespace
 

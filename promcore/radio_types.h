@@ -22,7 +22,7 @@ struct RadioLimitsRecord {
 };
 extern RadioLimitsRecord RadioLimits;
 
-// The EPROM data file names (at most 14 characters each).
+// The EPROM data file names (a path given on the command line is kept whole).
 extern std::string ImageFileName;
 extern std::string DataFileName;
 

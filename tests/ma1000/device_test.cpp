@@ -74,6 +74,27 @@ TEST_F(DeviceTest, BinaryFileIsReadOnlyWhenForcedOrNotYetLoaded) {
   EXPECT_EQ(keys_->pending(), 0u);
 }
 
+TEST_F(DeviceTest, DataFileNamedByALongPathIsFoundWhole) {
+  // Directory names longer than DOS names and a path longer than a DOS file name: the file is
+  // found by the whole path, and PROGRAM EPROM writes it back there.
+  const Bytes b32 = Pattern(32768, 41);
+  std::filesystem::create_directories(Host("RADIOS/WORKSHOP-A"));
+  WriteFile("RADIOS/WORKSHOP-A/UP.DAT", b32);
+  CommandLine({"c:", "C:\\RADIOS\\WORKSHOP-A\\UP.DAT"});
+  EXPECT_EQ(DataFileParameter(), "C:\\RADIOS\\WORKSHOP-A\\UP.DAT");
+  SetImageFileNames();
+  bool ok = false;
+  ReadEprom(ok, true);
+  EXPECT_TRUE(ok) << ScreenDump();
+  EXPECT_TRUE(Buffer() == b32);
+  EXPECT_EQ(keys_->pending(), 0u);
+  ImageBuffer[0] = static_cast<std::uint8_t>(~b32[0]);
+  bool failed = true;
+  ProgramEpromFromImage(failed);
+  EXPECT_FALSE(failed) << ScreenDump();
+  EXPECT_EQ(ReadFile("RADIOS/WORKSHOP-A/UP.DAT").at(0), static_cast<std::uint8_t>(~b32[0]));
+}
+
 TEST_F(DeviceTest, FileTooShortToTellItsFormFailsTheReadWithAMessage) {
   for (std::size_t size : {0, 1, 2}) {
     WriteFile("eprom.dat", Bytes(size, 0x00));
@@ -402,7 +423,7 @@ TEST_F(DeviceTest, BuildFacesOfTheSeam) {
   std::string text, help;
   EXPECT_FALSE(DeviceSetupMenuItem(text, help));
   CommandLine({"c:", "abcdefghijklmnopqrst.dat"});
-  EXPECT_EQ(DataFileParameter(), "abcdefghijklmn");
+  EXPECT_EQ(DataFileParameter(), "abcdefghijklmnopqrst.dat");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(RadioTypesTest, ImageFileNamesFromParameterTwo) {
       {1, none, 2, 0, "eprom.dat", "eprom.dat"},
       {2, one, 0, 0, "eprom.dat", "eprom.dat"},
       {3, two, 2, 3, "my.dat", "my.dat"},
-      {3, longName, 2, 3, "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN"},
+      {3, longName, 2, 3, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
       {3, two, 1, 2, "4630B.upe", "my.dat"},
       {1, none, 1, 4, "4633S.upe", "eprom.dat"},
   };
