@@ -706,9 +706,9 @@ void FileManager::resetNameAndComment() {
 }
 
 void FileManager::startUp() {
-  char item[kConfigTextSize] = {};
-  if (configFile != nullptr) configFile->get(kDataDirectoryItem, item);
-  dataDir = fullDirectory(textOf(item));
+  // The data directory in full (a default beside a program at a long path is longer than the
+  // configuration's field).
+  dataDir = fullDirectory(configFile != nullptr ? configFile->itemText(kDataDirectoryItem) : std::string());
   if (dos::getCurrentDirectory(0, startDir) != 0) startDir.clear();
   if (startDir.size() > kDirectorySize) startDir.resize(kDirectorySize);
   startDrive = dos::currentDrive();

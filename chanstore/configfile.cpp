@@ -157,7 +157,8 @@ ConfigFile::ConfigFile(const char* programPath) {
   const std::size_t cut = program.find_last_of("\\/:");
   const std::string directory = cut == std::string::npos ? std::string() : program.substr(0, cut + 1);
   path = directory + "CONFIG.KVM";
-  const ConfigRecord defaults = defaultConfigRecord(directory + "KM");
+  defaultDataDirectory = directory + "KM";
+  const ConfigRecord defaults = defaultConfigRecord(defaultDataDirectory);
 
   dos::File file;
   if (file.open(path, dos::OpenMode::Read) == 0) {
@@ -187,6 +188,23 @@ ConfigFile::ConfigFile(const char* programPath) {
     }
   }
   dirty = false;
+}
+
+std::string ConfigFile::itemText(int item) const {
+  switch (item) {
+    case 0: {
+      const std::string field(rec.dataDirectory, ::strnlen(rec.dataDirectory, sizeof rec.dataDirectory));
+      // The field as the default leaves it: the default did not fit and is meant in full.
+      if (defaultDataDirectory.size() > field.size() && field.size() == sizeof rec.dataDirectory - 1 &&
+          defaultDataDirectory.compare(0, field.size(), field) == 0)
+        return defaultDataDirectory;
+      return field;
+    }
+    case 10:
+      return std::string(rec.printFileName, ::strnlen(rec.printFileName, sizeof rec.printFileName));
+    default:
+      return {};
+  }
 }
 
 void ConfigFile::get(int item, void* buffer) { copyItem(item, itemOut, buffer); }

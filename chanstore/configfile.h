@@ -61,6 +61,11 @@ class ConfigFile {
   void save();
   void copyItem(int item, Direction direction, void* buffer);
 
+  // The text of item 0 or 10 in full. The data directory field holds 80 bytes; when the
+  // default data directory (beside a program at a long path) does not fit, the field keeps what
+  // fits and this gives the whole directory, as long as the field holds the default.
+  std::string itemText(int item) const;
+
   bool isDirty() const { return dirty; }
   const std::string& filePath() const { return path; }
   const ConfigRecord& record() const { return rec; }
@@ -70,6 +75,7 @@ class ConfigFile {
   bool dirty = false;
   bool saving = false;
   std::string path;  // DOS path of CONFIG.KVM
+  std::string defaultDataDirectory;  // in full
 };
 
 // The configuration object, created by main before anything that reads it.

@@ -1,5 +1,6 @@
 // Start-up and end of the file manager, Options, Location of Files, the DOS shell and the
 // routing of its commands.
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,27 @@ TEST_F(StartUpTest, EntersTheDataDirectoryWithItsIndexAndGoesBackToTheStartOnDes
   dos::getCurrentDirectory(4, onD);
   EXPECT_EQ(onD, "D:\\FILES");
   EXPECT_EQ(commentIndex, nullptr);
+}
+
+TEST_F(StartUpTest, TheDefaultDataDirectoryOfAProgramAtALongPathIsEnteredWhole) {
+  // km installed deeper than the configuration's 80-byte field can name: its default data
+  // directory KM beside it is entered as it is, not cut.
+  const std::string deep = "INSTALLED-PROGRAMS/HF-TRANSCEIVERS/CHANNEL-PROGRAMMER-FOR-THE-WORKSHOP/VERSION-3";
+  std::filesystem::create_directories(root / deep / "KM");
+  std::string dosDir = "C:\\" + deep;
+  for (char& c : dosDir)
+    if (c == '/') c = '\\';
+  std::string whole = dosDir + "\\KM";
+  for (char& c : whole) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_GT(whole.size(), 79u);
+  delete configFile;
+  configFile = new ConfigFile((dosDir + "\\km").c_str());
+  startUp();
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_EQ(fm->dataDirectory(), whole);
+  EXPECT_EQ(currentDirectory(), whole);
+  ASSERT_NE(commentIndex, nullptr);
+  EXPECT_TRUE(hostExists(deep + "/KM/COMMENTS.KV"));
 }
 
 TEST_F(StartUpTest, ADataDirectoryThatCannotBeEnteredIsReported) {

@@ -117,6 +117,45 @@ TEST_F(ConfigFileTest, ProgramGivenRelativeToTheCurrentDirectory) {
   EXPECT_EQ(readHost(configPath()), defaultFile());
 }
 
+TEST_F(ConfigFileTest, DefaultDataDirectoryOfAProgramAtALongPathIsKeptWhole) {
+  // The program lies deeper than the 80 bytes of the data directory field can name: the field
+  // holds what fits, and the whole directory is what the program gets, also on the next start.
+  const std::string deep = "INSTALLED-PROGRAMS/HF-TRANSCEIVERS/CHANNEL-PROGRAMMER-FOR-THE-WORKSHOP/VERSION-3";
+  fs::create_directories(root / deep);
+  writeHost(root / deep / "km", {});
+  std::string dosDir = "C:\\" + deep;
+  for (char& c : dosDir)
+    if (c == '/') c = '\\';
+  const std::string whole = dosDir + "\\KM";
+  ASSERT_GT(whole.size(), 79u);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "second start");
+    ConfigFile cfg((dosDir + "\\km").c_str());
+    EXPECT_EQ(cfg.filePath(), dosDir + "\\CONFIG.KVM");
+    EXPECT_EQ(cfg.itemText(0), whole);
+    char field[80];
+    cfg.get(0, field);
+    EXPECT_EQ(std::string(field), whole.substr(0, 79));
+    const Bytes file = readHost(root / deep / "CONFIG.KVM");
+    ASSERT_EQ(file.size(), 324u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 79), whole.substr(0, 79));
+    EXPECT_EQ(file[79], 0);
+  }
+  // Another directory set by the program is what it is.
+  ConfigFile cfg((dosDir + "\\km").c_str());
+  char other[80] = "C:\\DATA";
+  cfg.set(0, other);
+  EXPECT_EQ(cfg.itemText(0), "C:\\DATA");
+  // Setting the whole directory's first 79 characters again keeps it whole.
+  char cut[80] = {};
+  whole.copy(cut, 79);
+  cfg.set(0, cut);
+  EXPECT_EQ(cfg.itemText(0), whole);
+  char printFile[80] = "C:\\PRINT.OUT";
+  cfg.set(10, printFile);
+  EXPECT_EQ(cfg.itemText(10), "C:\\PRINT.OUT");
+}
+
 TEST_F(ConfigFileTest, ExistingFileGivesEveryItem) {
   Bytes b(324, 0);
   putText(b, 0, "D:\\DATA");
