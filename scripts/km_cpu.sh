@@ -5,8 +5,9 @@
 #
 #   scripts/km_cpu.sh [build directory] [idle seconds]
 #
-# The figures are the process's user + system time from /proc/<pid>/stat over the wall time
-# of each phase, as a share of one core.
+# The figures are the process's time on a processor over the wall time of each phase, as a
+# share of one core: from /proc/<pid>/schedstat (nanoseconds) where the kernel keeps it, else
+# user + system time from /proc/<pid>/stat (clock ticks).
 set -eu
 build=$(cd "${1:-build}" && pwd)
 idleSeconds=${2:-20}
@@ -52,10 +53,15 @@ waitFor "Channel List" 10
 pid=$(tmux -S "$socket" list-panes -F '#{pane_pid}')
 hz=$(getconf CLK_TCK)
 
-cpuTicks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# Processor time in nanoseconds.
+if [ -r "/proc/$pid/schedstat" ]; then
+  cpuTicks() { awk '{ print $1 }' "/proc/$pid/schedstat"; }
+else
+  cpuTicks() { awk -v hz="$hz" '{ printf "%.0f\n", ($14 + $15) * 1e9 / hz }' "/proc/$pid/stat"; }
+fi
 nowNs() { date +%s%N; }
-share() {  # ticks, wall ns
-  awk -v t="$1" -v w="$2" -v hz="$hz" 'BEGIN { printf "%.2f%% of a core (%.2f s CPU in %.2f s)", 100 * (t / hz) / (w / 1e9), t / hz, w / 1e9 }'
+share() {  # processor ns, wall ns
+  awk -v t="$1" -v w="$2" 'BEGIN { printf "%.3f%% of a core (%.4f s CPU in %.2f s)", 100 * t / w, t / 1e9, w / 1e9 }'
 }
 
 sleep 1  # start-up settles
