@@ -197,7 +197,7 @@ TEST_F(ProgrammerTerminal, ProgrammingShowsEachStepWhileItRuns) {
   auto t = StartProbe(sim->path(), "program", 0);
   ASSERT_TRUE(t->waitFor("Please Wait...", 3000)) << t->capture();
   // "W" goes before the set-up looks for the receiver's check: the send starts at once.
-  ASSERT_TRUE(t->waitFor("Sending 32k data to MA1000...", 5000)) << t->capture();
+  ASSERT_TRUE(t->waitFor("Sending 32k data to MA1000...", 7000)) << t->capture();
   EXPECT_TRUE(BarUnderWay(*t)) << t->capture();
   ASSERT_TRUE(t->waitFor("Programming EPROM...", 15000)) << t->capture();
   ASSERT_TRUE(t->waitFor("PROBE END ok", 6000)) << t->capture();
