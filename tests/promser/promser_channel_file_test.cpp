@@ -1,0 +1,173 @@
+// promser from its command line to its end on the headless screen with a channel file on drive
+// C: that holds a channel numbered 0, one numbered past the 4630's channels and a torn last
+// record, whose companion turns option SN on: SELECT FILE, PROGRAM EPROM, READ EPROM, EXIT
+// PROGRAM, and the data file afterwards byte for byte.
+#include "ma1000/promser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/dos/clock.h"
+#include "platform/dos/fatal.h"
+#include "platform/dos/files.h"
+#include "platform/screen/keys.h"
+#include "promcore/globals.h"
+#include "tests/ma1000/support/promser_fixture.h"
+#include "tests/promcore/golden/golden_image.h"
+
+namespace ma1000 {
+namespace {
+
+using promser_test::Bytes;
+
+// A channel record of a channel file: 27 bytes, 16-bit fields low byte first. The fields from
+// offset 11 on are those of a fresh record: E, W and O off, transmit on, no tone pair, upper
+// sideband, S and A off.
+Bytes ChannelFileRecord(std::uint16_t number, std::uint16_t rxKHz, std::uint8_t rxHund) {
+  return {0x00, 0xFF, 0x00,  // lead byte, fill word
+          static_cast<std::uint8_t>(number & 0xFF), static_cast<std::uint8_t>(number >> 8),
+          static_cast<std::uint8_t>(rxKHz & 0xFF), static_cast<std::uint8_t>(rxKHz >> 8), rxHund,
+          0xFF, 0xFF, 0xFF,  // no transmit frequency of its own
+          0x00, 0x01, 0x01, 0x03, 0x01, 0x01, 0x01, 0x00, 0x03, 0x02, 0x01, 0x01, 0x01, 0x01,
+          0x17, 0x01};
+}
+
+void Put16(Bytes& img, std::size_t at, std::uint32_t v) {
+  img.at(at) = static_cast<std::uint8_t>(v >> 8);
+  img.at(at + 1) = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+// Appends a record to an expected image behind the last one.
+void AppendRecord(Bytes& img, std::size_t& write, std::size_t& last, std::uint8_t type,
+                  std::uint16_t sizePtr, std::uint8_t count, const Bytes& body) {
+  Put16(img, last + 1, static_cast<std::uint32_t>(write));
+  const std::uint8_t h[6] = {type, 0xFF, 0xFF, static_cast<std::uint8_t>(sizePtr >> 8),
+                             static_cast<std::uint8_t>(sizePtr & 0xFF), count};
+  std::copy(h, h + 6, img.begin() + static_cast<long>(write));
+  std::copy(body.begin(), body.end(), img.begin() + static_cast<long>(write + 6));
+  last = write;
+  write += 6 + body.size();
+}
+
+int SecondsOfDay(const dos::DateTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
+
+class PromserChannelFileTest : public promser_test::PromserFixture {
+ protected:
+  void SetUp() override {
+    PromserFixture::SetUp();
+    WriteFile("PROMSER.EXE", {0x4D, 0x5A});
+  }
+  void TearDown() override {
+    dos::runProgramEndHooks();
+    PromserFixture::TearDown();
+  }
+  int Run() {
+    const std::string self = Host("PROMSER.EXE");
+    const char* argv[] = {self.c_str()};
+    return PromserMain(1, argv);
+  }
+  // Main menu: from item `from` to item `to` with Right, then Return.
+  void Pick(int from, int to) {
+    for (int k = from; k != to; k = k % 10 + 1) Type(scr::kbRight);
+    Type(scr::kbEnter);
+  }
+};
+
+TEST_F(PromserChannelFileTest, SelectFileThenProgramKeepsTheEpromsNumbersAndOnlyRealChannels) {
+  const golden::Golden g = golden::GoldenFor(golden::k4630);
+  WriteFile("eprom.dat", g.image);
+  // Channel 0, channel 42, channel 100 (the 4630 has 1 to 99), then 10 bytes of a record.
+  Bytes file;
+  for (const Bytes& r : {ChannelFileRecord(0, 3000, 0), ChannelFileRecord(42, 4000, 25),
+                         ChannelFileRecord(100, 5000, 0)})
+    file.insert(file.end(), r.begin(), r.end());
+  const Bytes torn = ChannelFileRecord(43, 6000, 0);
+  file.insert(file.end(), torn.begin(), torn.begin() + 10);
+  WriteFile("SITE.30", file);
+  // The EPROM's own tone pairs, option SN on.
+  WriteFile("SITE.GL0", {0x05, 0x40, 0x07, 0x66, 0x04, 0xEE, 0x07, 0x66, 0xFF, 0xFF, 0xFF,
+                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+
+  Type(scr::kbEnter);  // banner
+  Type(scr::kbRight);  // 4630
+  Type(scr::kbEnter);
+  Type(scr::kbEnter);  // SELECT FILE
+  At([this] { EXPECT_EQ(WindowText(15, 12, 36), " Display 4630 files only (Y/N) ? (Y)") << ScreenDump(); });
+  TypeText("y");
+  Type(scr::kbEnter);  // past the load warning
+  Type(scr::kbEnter);  // SITE, the only file
+  At([this] {
+    EXPECT_EQ(WindowText(4, 10, 60), " The file SITE.30 holds 2 channels numbered outside 1 to 99,")
+        << ScreenDump();
+  });
+  Type(scr::kbEnter);
+  At([this] {
+    EXPECT_EQ(WindowText(2, 12, 22), " Read past end of file") << ScreenDump();
+    EXPECT_EQ(WindowText(2, 13, 9), " SITE.30 ");
+  });
+  Type(scr::kbEnter);
+  dos::DateTime before, after;
+  At([&] {
+    EXPECT_EQ(WindowText(1, 1, 16), "SELECT FUNCTION ") << ScreenDump();
+    before = dos::clock().now();
+  });
+  Pick(3, 4);  // PROGRAM EPROM (the load leaves the highlight on READ EPROM)
+  At([&] {
+    EXPECT_EQ(WindowText(10, 11, 36), "Programming Completed Successfully !") << ScreenDump();
+    after = dos::clock().now();
+  });
+  TypeText("\r");
+  Pick(4, 3);  // READ EPROM: the EPROM Information shows the EPROM's own numbers
+  At([this] {
+    EXPECT_EQ(WindowText(10, 11, 39), std::string("Order Number     : ") + golden::kGoldenOrder)
+        << ScreenDump();
+    EXPECT_EQ(WindowText(10, 12, 29), std::string("Serial Number    : ") + golden::kGoldenSerial);
+    EXPECT_EQ(WindowText(10, 13, 22), "No. of Channels  :   7");  // six and channel 42
+  });
+  TypeText("k");
+  Pick(3, 10);  // EXIT PROGRAM
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(keys_->pending(), 0u);
+
+  // The data file: the golden image, then channel 42 alone, a general record with the EPROM's
+  // order and serial number and option SN on, the stamp, the end record and the filler.
+  const Bytes now = ReadFile("eprom.dat");
+  ASSERT_EQ(now.size(), g.image.size());
+  Bytes want = g.image;
+  std::size_t write = g.endOfChain;
+  std::size_t last = g.lastHeader;
+  golden::Channel c42{.number = 42,
+                      .rxKHz = 4000,
+                      .rxHund = 25,
+                      .flagF = golden::FlagF(golden::k4630, true, true),
+                      .optA = golden::OptionA(3, true, 3, true, false, true),
+                      .optB = golden::OptionB(true, true, true, true)};
+  const auto item = golden::ChannelItem(golden::k4630, c42);
+  AppendRecord(want, write, last, 1, golden::kChannelSizeAt, 1, Bytes(item.begin(), item.end()));
+  AppendRecord(want, write, last, 2, golden::kGeneralSizeAt, 1,
+               golden::GeneralItem(golden::k4630, golden::kGoldenOrder, golden::kGoldenSerial,
+                                   0x7A));
+  // The third slot of the history record: the stamp of this run, taken between the two looks
+  // at the clock.
+  const std::size_t slot = g.historyAt + 6u + 2u * golden::kHistorySlotSize;
+  want[g.historyAt + 5u] = static_cast<std::uint8_t>(want[g.historyAt + 5u] << 1);
+  const Bytes stamp(now.begin() + static_cast<long>(slot), now.begin() + static_cast<long>(slot + 5));
+  bool stampInWindow = false;
+  for (int s = SecondsOfDay(before); s <= SecondsOfDay(after); ++s) {
+    const auto p = golden::PackStamp({before.year, before.month, before.day, s / 3600, s / 60 % 60,
+                                      s % 60});
+    stampInWindow = stampInWindow || Bytes(p.begin(), p.end()) == stamp;
+  }
+  EXPECT_TRUE(stampInWindow);
+  std::copy(stamp.begin(), stamp.end(), want.begin() + static_cast<long>(slot));
+  const auto end = golden::EndItem();
+  AppendRecord(want, write, last, 1, golden::kChannelSizeAt, 1, Bytes(end.begin(), end.end()));
+  golden::SealAt(want, static_cast<std::uint16_t>(slot + 5), golden::ModelId(golden::k4630));
+  for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(now[i], want[i]) << "byte " << i;
+}
+
+}  // namespace
+}  // namespace ma1000
