@@ -60,15 +60,17 @@ else
   cpuTicks() { awk -v hz="$hz" '{ printf "%.0f\n", ($14 + $15) * 1e9 / hz }' "/proc/$pid/stat"; }
 fi
 nowNs() { date +%s%N; }
+# Times the process went to sleep of its own accord (each is one wake-up later).
+sleeps() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status"; }
 share() {  # processor ns, wall ns
   awk -v t="$1" -v w="$2" 'BEGIN { printf "%.3f%% of a core (%.4f s CPU in %.2f s)", 100 * t / w, t / 1e9, w / 1e9 }'
 }
 
 sleep 1  # start-up settles
-t0=$(cpuTicks); w0=$(nowNs)
+t0=$(cpuTicks); w0=$(nowNs); s0=$(sleeps)
 sleep "$idleSeconds"
-t1=$(cpuTicks); w1=$(nowNs)
-echo "idle at the main screen: $(share $((t1 - t0)) $((w1 - w0)))"
+t1=$(cpuTicks); w1=$(nowNs); s1=$(sleeps)
+echo "idle at the main screen: $(share $((t1 - t0)) $((w1 - w0))), $((s1 - s0)) wake-ups in ${idleSeconds} s"
 
 tmux -S "$socket" send-keys M-r
 t0=$(cpuTicks); w0=$(nowNs)
