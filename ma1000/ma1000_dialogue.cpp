@@ -3,6 +3,7 @@
 #include "platform/crt/crt.h"
 #include "platform/dos/clock.h"
 #include "platform/serial/kit1988.h"
+#include "platform/serial/open_failure.h"
 #include "promcore/globals.h"
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
@@ -40,7 +41,13 @@ void commandAndReply(const std::string& text, bool& Ok, std::string& Reply, std:
 
 void OpenProgrammerPort(bool& /*Ok*/) {
   int st = kit1988::OpenA2(ComPort, kQueueSize, kQueueSize, 0, 0);
-  if (st != 0) writeStatusLine("Error in OpenA2 = ", st);
+  if (st != 0) {
+    // The status, then what is wrong with the port's device.
+    std::string text = "Error in OpenA2 = " + std::to_string(st);
+    if (const char* reason = serialkit::openFailureReason(st))
+      text += " - COM" + std::to_string(ComPort) + ": " + reason;
+    crt::writeLn(text);
+  }
   kit1988::PortOptions options;
   st = kit1988::retopa2(ComPort, options);
   if (st != 0) writeStatusLine("Error in retopa2 = ", st);

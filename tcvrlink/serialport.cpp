@@ -2,6 +2,8 @@
 
 #include "chanstore/configfile.h"
 #include "platform/dos/clock.h"
+#include "platform/serial/open_failure.h"
+#include "platform/serial/serial.h"
 #include "platform/tv/button.h"
 #include "platform/tv/desktop.h"
 #include "platform/tv/dialog.h"
@@ -45,7 +47,11 @@ void SerialPort::open() {
   portInUse = configuredPort;
   const int status = serialOpenPort(portInUse, kSerialQueueSize, kSerialQueueSize, 0, 0);
   if (status != 0) {
-    errorBox(tcvrlink::format("Could not open Serial Port. Error %d", status));
+    // The status, then what is wrong with which device.
+    std::string text = tcvrlink::format("Could not open Serial Port. Error %d", status);
+    if (const char* reason = serialkit::openFailureReason(status))
+      text += tcvrlink::format(" - COM%d (%s): %s.", portInUse, serialkit::portDevice(portInUse), reason);
+    errorBox(text);
     return;
   }
   *lineParams = LineParams{};

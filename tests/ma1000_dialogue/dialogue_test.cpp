@@ -252,7 +252,8 @@ TEST_F(DialogueTest, PortThatDoesNotOpenWritesTheKitErrorsAndThePromptFails) {
   EXPECT_TRUE(ok);
   GetProgrammerPrompt(ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(WindowRow(1).substr(0, 21), "Error in OpenA2 = 60 ") << ScreenDump();
+  EXPECT_EQ(WindowRow(1).substr(0, 55), "Error in OpenA2 = 60 - COM1: the device does not exist ")
+      << ScreenDump();
   EXPECT_EQ(WindowRow(2).substr(0, 21), "Error in retopa2 = 3 ");
   EXPECT_EQ(WindowRow(3).substr(0, 21), "Error in setopa2 = 3 ");
   EXPECT_EQ(WindowRow(4).substr(0, 26), "Flushing the output queue ");

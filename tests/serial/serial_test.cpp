@@ -1,4 +1,5 @@
 #include "platform/serial/serial.h"
+#include "platform/serial/open_failure.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -286,6 +287,22 @@ TEST_F(SerialKitTest, DeviceErrorsComeBackAsStatuses) {
   EXPECT_EQ(serialOpenPort(1, 256, 256, 0, 0), serialkit::kDeviceBusy);
   ::close(other);
   EXPECT_EQ(serialOpenPort(1, 256, 256, 0, 0), serialkit::kOk);
+}
+
+TEST(SerialOpenFailure, EachDeviceFaultIsNamed) {
+  const struct {
+    int status;
+    const char* reason;
+  } cases[] = {
+      {serialkit::kBadPort, "there is no such port"},
+      {serialkit::kNoDevice, "the device does not exist"},
+      {serialkit::kDeviceBusy, "the device is in use by another program"},
+      {serialkit::kNoPermission, "this user may not use the device"},
+      {serialkit::kDeviceFailure, "the device is not a serial line"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(serialkit::openFailureReason(c.status), c.reason) << c.status;
+  for (int status : {serialkit::kOk, serialkit::kNotOpen, serialkit::kBadReceiveSize, serialkit::kNoMemory})
+    EXPECT_EQ(serialkit::openFailureReason(status), nullptr) << status;
 }
 
 TEST_F(SerialKitTest, DeviceWithoutPermission) {

@@ -174,7 +174,8 @@ TEST(SerialPortErrors, PortThatCannotOpenIsReportedAndEveryUseAfterwards) {
   linktest::RecordingUi ui;
   linktest::ScopedEnv com1("DOS_COM1", "/nonexistent/tty-for-km");
   PacketLink link;
-  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Could not open Serial Port. Error 60"});
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Could not open Serial Port. Error 60 - COM1 "
+                                                  "(/nonexistent/tty-for-km): the device does not exist."});
   EXPECT_EQ(ui.boxes[0].options, mfError);  // no buttons: closed with Esc
   ui.boxes.clear();
   EXPECT_EQ(link.writeByte(0x33), 3);
