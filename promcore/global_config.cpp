@@ -41,14 +41,10 @@ bool readHead(const std::string& path, std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-void showRecordNotFound(std::uint8_t id) {
-  ClearScreen();
-  const std::string first = " Error in Global Configuration File or Record Not Found ";
-  const std::string second = " Using default settings for Record ID = ";
-  WriteAt(first, 10, 11, false);
-  WriteAt(second, 10, 12, false);
-  WriteIntAt(id, 10 + static_cast<int>(second.size()), 12, false);
-  WaitAnyKey();
+// The fewest data bytes a record with the ID must bring: 0 for the selnac record, whose
+// length 0 means "no record", 1 for every other.
+std::uint8_t leastLength(std::uint8_t id, std::uint8_t start) {
+  return id == kSelnacId ? 0 : static_cast<std::uint8_t>(start);
 }
 
 // L of the record with that ID, read into a scratch item; fallback when there is none.
@@ -61,6 +57,17 @@ std::uint8_t recordLength(std::uint8_t id, std::uint8_t fallback) {
 }
 
 }  // namespace
+
+void ShowGlobalConfigRecordError(std::uint8_t id, const std::string& reason) {
+  ClearScreen();
+  const std::string first = " Error in Global Configuration File or Record Not Found ";
+  const std::string second = " Using default settings for Record ID = ";
+  WriteAt(first, 10, 11, false);
+  WriteAt(second, 10, 12, false);
+  WriteIntAt(id, 10 + static_cast<int>(second.size()), 12, false);
+  if (!reason.empty()) WriteAt(reason, 10, 13, false);
+  WaitAnyKey();
+}
 
 GcfRecordSpan FindGlobalConfigRecord(std::span<const std::uint8_t> bytes, std::uint8_t id) {
   GcfRecordSpan r;
@@ -86,6 +93,13 @@ void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std
   std::vector<std::uint8_t> bytes;
   if (readHead(path, bytes)) {
     const GcfRecordSpan r = FindGlobalConfigRecord(bytes, id);
+    if (r.matched && r.whole && r.length < leastLength(id, start)) {
+      // The program fills the first start - 1 bytes of the item itself: a record this short
+      // would cut them and bring nothing.
+      ShowGlobalConfigRecordError(id, " The record's length " + std::to_string(r.length) +
+                                          " leaves no room for its data. ");
+      return;
+    }
     if (r.matched && r.whole) {
       // The data from item byte start - 1 on, never past the item's last byte.
       const std::size_t from = start > 0 ? start - 1u : 0u;
@@ -98,7 +112,7 @@ void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std
       return;
     }
   }
-  showRecordNotFound(id);
+  ShowGlobalConfigRecordError(id);
 }
 
 std::uint8_t GcfSelnacLength() {

@@ -43,11 +43,17 @@ GcfRecordSpan FindGlobalConfigRecord(std::span<const std::uint8_t> bytes, std::u
 // Places the data of the first record with that ID in the file `path` into item from item
 // byte start - 1 on (start counts from 1: 31 for ID 2, 17 for ID 4, 1 for the others) and sets
 // L; Found tells whether a record was placed, and L is left as it was when not. An empty path
-// (no file chosen) reads nothing and shows nothing. A file that cannot be opened or has no usable record with the ID shows
-// the error box naming the ID and waits for a key. A read or close failure after the open
-// ends the program with a run-time I/O error.
+// (no file chosen) reads nothing and shows nothing. A file that cannot be opened or has no
+// usable record with the ID shows the error box naming the ID and waits for a key; so does a
+// record whose length leaves its item nothing from the file (L of 30 or less for ID 2, 16 or
+// less for ID 4, 0 for IDs 5 and 7). A read or close failure after the open ends the program
+// with a run-time I/O error.
 void ReadGlobalConfigRecord(std::span<std::uint8_t> item, bool& Found, const std::string& path,
                             std::uint8_t id, std::uint8_t start, std::uint8_t& L);
+
+// The error box of a record that cannot be used: the file has none with the ID, or the one
+// it has cannot be programmed (reason, shown below the box when not empty). Waits for a key.
+void ShowGlobalConfigRecordError(std::uint8_t id, const std::string& reason = "");
 
 // L of record 6 of the chosen file, 0 without one.
 std::uint8_t GcfSelnacLength();

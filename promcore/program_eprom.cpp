@@ -6,6 +6,7 @@
 
 #include "platform/dos/clock.h"
 #include "promcore/eprom_device.h"
+#include "promcore/global_config.h"
 #include "promcore/globals.h"
 #include "promcore/image_decode.h"
 #include "promcore/image_verify.h"
@@ -76,7 +77,7 @@ class GlobalConfigReplay {
     std::uint8_t L = 0;
     std::vector<std::uint8_t> item;
   };
-  const Result& Read(std::uint8_t id, std::uint8_t start, bool replay) {
+  Result& Read(std::uint8_t id, std::uint8_t start, bool replay) {
     if (!replay) {
       Result r;
       r.item.assign(kItemBufferSize, 0);
@@ -183,6 +184,25 @@ class Encoder {
   }
 
  private:
+  // True when a record of the global configuration file with the ID can go into this image:
+  // some byte of the image holds the item size it needs. Otherwise the check run shows the
+  // file's error box, and both runs take the built-in bytes instead.
+  bool Usable(GlobalConfigReplay::Result& r, EpromRecordType type, std::uint8_t id) {
+    if (!r.found) return false;
+    if (replay_) return true;  // the check run has decided
+    const RecordDescriptor& d = Desc(st_, type);
+    const auto i = static_cast<std::size_t>(DescriptorIndex(type));
+    std::uint16_t p = 0;
+    const bool fits = ((d.present || st_.resolved.test(i)) && d.itemSizePointer < kImageEnd &&
+                       ImageByte(d.itemSizePointer) == r.L) ||
+                      FindItemSizeByte(r.L, p);
+    if (fits) return true;
+    r.found = false;
+    ShowGlobalConfigRecordError(id, " This EPROM holds no item size of " + std::to_string(r.L) +
+                                        " bytes for its length. ");
+    return false;
+  }
+
   // Chooses the item-size pointer of a record about to be written: the one of the record of
   // that type in the image when its byte holds the size, else a stable byte holding it.
   bool Resolve(RecordDescriptor& d, std::uint8_t size) {
@@ -241,8 +261,8 @@ class Encoder {
                                                           OrderCodeFlagC, OrderCodeFlagD));
     std::copy(base.begin(), base.end(), item.begin());
     std::uint8_t length = GeneralItemSize(big_);
-    const auto& r = gcf_.Read(2, 31, replay_);
-    if (r.found) {
+    auto& r = gcf_.Read(2, 31, replay_);
+    if (Usable(r, kGeneralRecord, 2)) {
       std::copy(r.item.begin() + 30, r.item.end(), item.begin() + 30);
       length = r.L;
     }
@@ -254,8 +274,8 @@ class Encoder {
     const auto base = TwoToneItemBytes(TwoTonePairs);
     std::copy(base.begin(), base.end(), item.begin());
     std::uint8_t length = kTwoToneItemSize;
-    const auto& r = gcf_.Read(4, 17, replay_);
-    if (r.found) {
+    auto& r = gcf_.Read(4, 17, replay_);
+    if (Usable(r, kTwoToneRecord, 4)) {
       std::copy(r.item.begin() + 16, r.item.end(), item.begin() + 16);
       length = r.L;
     }
@@ -263,8 +283,8 @@ class Encoder {
   }
 
   void WriteSelcallRecord() {
-    const auto& r = gcf_.Read(5, 1, replay_);
-    if (r.found) {
+    auto& r = gcf_.Read(5, 1, replay_);
+    if (Usable(r, kSelcallRecord, 5)) {
       WriteSettings(kSelcallRecord, 1, r.item.data(), r.L, r.L);
       return;
     }

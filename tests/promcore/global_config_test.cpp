@@ -195,6 +195,31 @@ TEST_F(GcfFileTest, BrokenFilesCountAsMissingRecords) {
   EXPECT_EQ(r.L, 6);
 }
 
+TEST_F(GcfFileTest, RecordTooShortForItsDataIsAnErrorOfTheFile) {
+  const struct {
+    std::uint8_t id, L, start;
+    bool found;
+  } cases[] = {
+      {2, 0, 31, false}, {2, 30, 31, false}, {2, 31, 31, true},  // 30 bytes are the program's
+      {4, 0, 17, false}, {4, 16, 17, false}, {4, 17, 17, true},  // 16 bytes are the program's
+      {5, 0, 1, false},  {5, 1, 1, true},    {7, 0, 1, false},
+      {6, 0, 1, true},  // a selnac record of length 0 means: no selnac record
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " of length " + std::to_string(c.L));
+    WriteFileC("SHORT.GCF", Cat({GcfRecord(c.id, Seq(0x41, c.L)), Fill(3u * 1024 * 1024, 0x00)}));
+    if (!c.found) {
+      const std::string reason =
+          " The record's length " + std::to_string(c.L) + " leaves no room for its data. ";
+      At([reason] { EXPECT_EQ(WindowText(10, 13, reason.size()), reason); });
+      ExpectNotFoundBox(c.id);
+    }
+    const Result r = Read("SHORT.GCF", c.id, c.start);
+    EXPECT_EQ(r.found, c.found);
+    EXPECT_EQ(r.L, c.found ? c.L : 0x99);
+  }
+}
+
 TEST_F(GcfFileTest, DataNeverRunsPastTheItem) {
   WriteFileC("BIG.GCF", GcfRecord(2, Seq(0x01, 250)));
   // The item is 255 bytes: from byte 30 on only 225 of the 250 data bytes fit.
@@ -445,6 +470,89 @@ TEST_F(GcfProgramTest, FileWithoutTheRecordsGivesTheBoxesAndTheBuiltInBytes) {
   e.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
   const std::size_t filler = e.Stamp(g.historyAt);
   e.Record(7, golden::kResponseSizeAt, 3, golden::ResponseItems());
+  e.End();
+  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
+  const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
+  for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], e.img[i]) << "image byte " << i;
+}
+
+TEST_F(GcfProgramTest, RecordsOfLengthZeroGiveTheBoxesAndTheBuiltInBytes) {
+  const golden::Golden g = golden::Golden4633();
+  ReadIn(g, g.image);
+  WriteFile("ZERO.GCF", Cat({GcfRecord(2, {}), GcfRecord(4, {}), GcfRecord(5, {}),
+                             GcfRecord(7, {})}));
+  ChooseGlobalConfigFile = &FileOperations;
+  InstallGlobalConfigReader();
+  Type(scr::kbEnter);
+  // General, two tone and selcall are too short; selnac is missing; the response record's
+  // length is asked for, then the record itself.
+  for (int id : {2, 4, 5, 6, 7, 7}) {
+    At([&, id] {
+      EXPECT_EQ(WindowText(10, 12, 41), " Using default settings for Record ID = " +
+                                            std::to_string(id)) << ScreenDump();
+      EXPECT_EQ(WindowText(10, 13, 22), id == 6 ? std::string(22, ' ') : " The record's length 0");
+    });
+    Type(scr::kbSpace);
+  }
+  ProgramFailed = false;
+  ProgramEprom(ProgramFailed);
+  ASSERT_FALSE(ProgramFailed) << ScreenDump();
+
+  Appended e{g.image, g.endOfChain, g.lastHeader};
+  e.Record(2, golden::kGeneralSizeAt, 1,
+           golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B));
+  e.Record(4, golden::kTwoToneSizeAt, 1,
+           golden::TwoToneItem({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
+  e.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
+  const std::size_t filler = e.Stamp(g.historyAt);
+  e.Record(7, golden::kResponseSizeAt, 3, golden::ResponseItems());
+  e.End();
+  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
+  const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
+  for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(got[i], e.img[i]) << "image byte " << i;
+}
+
+TEST_F(GcfProgramTest, RecordWhoseItemSizeTheEpromLacksIsNamedAndTheOthersAreProgrammed) {
+  // The 4633 image holds the item sizes 35, 20 and 2 but no byte of 19: the selcall record
+  // of the file (the length of a 4630's) cannot go in; the file's other records can. Three
+  // megabytes behind the records change nothing.
+  const golden::Golden g = golden::Golden4633();
+  ReadIn(g, g.image);
+  // L of records 2 and 4 is the whole item's length: 5 and 4 of their data bytes are used.
+  WriteFile("SITE.GCF", Cat({GcfRecord(2, Cat({{0xFF, 0xFF, 0x00, 0x79, 0xA5}, Fill(30, 0x5A)})),
+                             GcfRecord(4, Cat({{0xB1, 0xB2, 0xB3, 0xB4}, Fill(16, 0x5B)})),
+                             GcfRecord(5, Seq(0xC0, 19)),
+                             GcfRecord(6, {0xD1, 0xD2}), GcfRecord(7, Seq(0xE0, 6)),
+                             Fill(3u * 1024 * 1024, 0x00)}));
+  ChooseGlobalConfigFile = &FileOperations;
+  InstallGlobalConfigReader();
+  Type(scr::kbEnter);
+  At([&] {
+    EXPECT_EQ(WindowText(10, 11, 56), " Error in Global Configuration File or Record Not Found ")
+        << ScreenDump();
+    EXPECT_EQ(WindowText(10, 12, 41), " Using default settings for Record ID = 5");
+    EXPECT_EQ(WindowText(10, 13, 59), " This EPROM holds no item size of 19 bytes for its length. ");
+  });
+  Type(scr::kbSpace);
+  ProgramFailed = false;
+  ProgramEprom(ProgramFailed);
+  ASSERT_FALSE(ProgramFailed) << ScreenDump();
+  EXPECT_EQ(keys_->pending(), 0u);
+
+  Appended e{g.image, g.endOfChain, g.lastHeader};
+  Bytes general =
+      golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B);
+  std::copy_n(Bytes{0xFF, 0xFF, 0x00, 0x79, 0xA5}.begin(), 5, general.begin() + 30);
+  e.Record(2, golden::kGeneralSizeAt, 1, general);
+  Bytes tone = golden::TwoToneItem({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
+  std::copy_n(Bytes{0xB1, 0xB2, 0xB3, 0xB4}.begin(), 4, tone.begin() + 16);
+  e.Record(4, golden::kTwoToneSizeAt, 1, tone);
+  e.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
+  e.Record(6, golden::kSelnacSizeAt, 1, {0xD1, 0xD2});
+  const std::size_t filler = e.Stamp(g.historyAt);
+  e.Record(7, golden::kResponseSizeAt, 3, Seq(0xE0, 6));
   e.End();
   golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
   const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
