@@ -1,7 +1,7 @@
 // promser from its command line to its end on the headless screen with a channel file on drive
-// C: that holds a channel numbered 0, one numbered past the 4630's channels and a torn last
-// record, whose companion turns option SN on: SELECT FILE, PROGRAM EPROM, READ EPROM, EXIT
-// PROGRAM, and the data file afterwards byte for byte.
+// C: whose companion turns option SN on, once whole and once with a channel numbered 0, one
+// numbered past the 4630's channels and a torn last record: SELECT FILE, PROGRAM EPROM, READ
+// EPROM, EXIT PROGRAM, and the data file afterwards byte for byte.
 #include "ma1000/promser.h"
 
 #include <gtest/gtest.h>
@@ -77,96 +77,112 @@ class PromserChannelFileTest : public promser_test::PromserFixture {
 };
 
 TEST_F(PromserChannelFileTest, SelectFileThenProgramKeepsTheEpromsNumbersAndOnlyRealChannels) {
-  const golden::Golden g = golden::GoldenFor(golden::k4630);
-  WriteFile("eprom.dat", g.image);
-  // Channel 0, channel 42, channel 100 (the 4630 has 1 to 99), then 10 bytes of a record.
-  Bytes file;
-  for (const Bytes& r : {ChannelFileRecord(0, 3000, 0), ChannelFileRecord(42, 4000, 25),
-                         ChannelFileRecord(100, 5000, 0)})
-    file.insert(file.end(), r.begin(), r.end());
-  const Bytes torn = ChannelFileRecord(43, 6000, 0);
-  file.insert(file.end(), torn.begin(), torn.begin() + 10);
-  WriteFile("SITE.30", file);
-  // The EPROM's own tone pairs, option SN on.
-  WriteFile("SITE.GL0", {0x05, 0x40, 0x07, 0x66, 0x04, 0xEE, 0x07, 0x66, 0xFF, 0xFF, 0xFF,
-                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+  const struct {
+    const char* what;
+    bool damaged;  // channels 0 and 100 (the 4630 has 1 to 99) and 10 bytes of a record
+  } cases[] = {{"a whole file of one channel", false},
+               {"channels 0 and 100 and a torn record besides", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const golden::Golden g = golden::GoldenFor(golden::k4630);
+    WriteFile("eprom.dat", g.image);
+    Bytes file;
+    std::vector<Bytes> records = {ChannelFileRecord(42, 4000, 25)};
+    if (c.damaged) records = {ChannelFileRecord(0, 3000, 0), records[0], ChannelFileRecord(100, 5000, 0)};
+    for (const Bytes& r : records) file.insert(file.end(), r.begin(), r.end());
+    if (c.damaged) {
+      const Bytes torn = ChannelFileRecord(43, 6000, 0);
+      file.insert(file.end(), torn.begin(), torn.begin() + 10);
+    }
+    WriteFile("SITE.30", file);
+    // The EPROM's own tone pairs, option SN on.
+    WriteFile("SITE.GL0", {0x05, 0x40, 0x07, 0x66, 0x04, 0xEE, 0x07, 0x66, 0xFF, 0xFF, 0xFF,
+                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
 
-  Type(scr::kbEnter);  // banner
-  Type(scr::kbRight);  // 4630
-  Type(scr::kbEnter);
-  Type(scr::kbEnter);  // SELECT FILE
-  At([this] { EXPECT_EQ(WindowText(15, 12, 36), " Display 4630 files only (Y/N) ? (Y)") << ScreenDump(); });
-  TypeText("y");
-  Type(scr::kbEnter);  // past the load warning
-  Type(scr::kbEnter);  // SITE, the only file
-  At([this] {
-    EXPECT_EQ(WindowText(4, 10, 60), " The file SITE.30 holds 2 channels numbered outside 1 to 99,")
-        << ScreenDump();
-  });
-  Type(scr::kbEnter);
-  At([this] {
-    EXPECT_EQ(WindowText(2, 12, 22), " Read past end of file") << ScreenDump();
-    EXPECT_EQ(WindowText(2, 13, 9), " SITE.30 ");
-  });
-  Type(scr::kbEnter);
-  dos::DateTime before, after;
-  At([&] {
-    EXPECT_EQ(WindowText(1, 1, 16), "SELECT FUNCTION ") << ScreenDump();
-    before = dos::clock().now();
-  });
-  Pick(3, 4);  // PROGRAM EPROM (the load leaves the highlight on READ EPROM)
-  At([&] {
-    EXPECT_EQ(WindowText(10, 11, 36), "Programming Completed Successfully !") << ScreenDump();
-    after = dos::clock().now();
-  });
-  TypeText("\r");
-  Pick(4, 3);  // READ EPROM: the EPROM Information shows the EPROM's own numbers
-  At([this] {
-    EXPECT_EQ(WindowText(10, 11, 39), std::string("Order Number     : ") + golden::kGoldenOrder)
-        << ScreenDump();
-    EXPECT_EQ(WindowText(10, 12, 29), std::string("Serial Number    : ") + golden::kGoldenSerial);
-    EXPECT_EQ(WindowText(10, 13, 22), "No. of Channels  :   7");  // six and channel 42
-  });
-  TypeText("k");
-  Pick(3, 10);  // EXIT PROGRAM
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(keys_->pending(), 0u);
+    Type(scr::kbEnter);  // banner
+    Type(scr::kbRight);  // 4630
+    Type(scr::kbEnter);
+    Type(scr::kbEnter);  // SELECT FILE
+    At([this] {
+      EXPECT_EQ(WindowText(15, 12, 36), " Display 4630 files only (Y/N) ? (Y)") << ScreenDump();
+    });
+    TypeText("y");
+    Type(scr::kbEnter);  // past the load warning
+    Type(scr::kbEnter);  // SITE, the only file
+    if (c.damaged) {
+      At([this] {
+        EXPECT_EQ(WindowText(4, 10, 60),
+                  " The file SITE.30 holds 2 channels numbered outside 1 to 99,")
+            << ScreenDump();
+      });
+      Type(scr::kbEnter);
+      At([this] {
+        EXPECT_EQ(WindowText(2, 12, 22), " Read past end of file") << ScreenDump();
+        EXPECT_EQ(WindowText(2, 13, 9), " SITE.30 ");
+      });
+      Type(scr::kbEnter);
+    }
+    dos::DateTime before, after;
+    At([&] {
+      EXPECT_EQ(WindowText(1, 1, 16), "SELECT FUNCTION ") << ScreenDump();
+      before = dos::clock().now();
+    });
+    Pick(3, 4);  // PROGRAM EPROM (the load leaves the highlight on READ EPROM)
+    At([&] {
+      EXPECT_EQ(WindowText(10, 11, 36), "Programming Completed Successfully !") << ScreenDump();
+      after = dos::clock().now();
+    });
+    TypeText("\r");
+    Pick(4, 3);  // READ EPROM: the EPROM Information shows the EPROM's own numbers
+    At([this] {
+      EXPECT_EQ(WindowText(10, 11, 39), std::string("Order Number     : ") + golden::kGoldenOrder)
+          << ScreenDump();
+      EXPECT_EQ(WindowText(10, 12, 29), std::string("Serial Number    : ") + golden::kGoldenSerial);
+      EXPECT_EQ(WindowText(10, 13, 22), "No. of Channels  :   7");  // six and channel 42
+    });
+    TypeText("k");
+    Pick(3, 10);  // EXIT PROGRAM
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(keys_->pending(), 0u);
 
-  // The data file: the golden image, then channel 42 alone, a general record with the EPROM's
-  // order and serial number and option SN on, the stamp, the end record and the filler.
-  const Bytes now = ReadFile("eprom.dat");
-  ASSERT_EQ(now.size(), g.image.size());
-  Bytes want = g.image;
-  std::size_t write = g.endOfChain;
-  std::size_t last = g.lastHeader;
-  golden::Channel c42{.number = 42,
-                      .rxKHz = 4000,
-                      .rxHund = 25,
-                      .flagF = golden::FlagF(golden::k4630, true, true),
-                      .optA = golden::OptionA(3, true, 3, true, false, true),
-                      .optB = golden::OptionB(true, true, true, true)};
-  const auto item = golden::ChannelItem(golden::k4630, c42);
-  AppendRecord(want, write, last, 1, golden::kChannelSizeAt, 1, Bytes(item.begin(), item.end()));
-  AppendRecord(want, write, last, 2, golden::kGeneralSizeAt, 1,
-               golden::GeneralItem(golden::k4630, golden::kGoldenOrder, golden::kGoldenSerial,
-                                   0x7A));
-  // The third slot of the history record: the stamp of this run, taken between the two looks
-  // at the clock.
-  const std::size_t slot = g.historyAt + 6u + 2u * golden::kHistorySlotSize;
-  want[g.historyAt + 5u] = static_cast<std::uint8_t>(want[g.historyAt + 5u] << 1);
-  const Bytes stamp(now.begin() + static_cast<long>(slot), now.begin() + static_cast<long>(slot + 5));
-  bool stampInWindow = false;
-  for (int s = SecondsOfDay(before); s <= SecondsOfDay(after); ++s) {
-    const auto p = golden::PackStamp({before.year, before.month, before.day, s / 3600, s / 60 % 60,
-                                      s % 60});
-    stampInWindow = stampInWindow || Bytes(p.begin(), p.end()) == stamp;
+    // The data file: the golden image, then channel 42 alone, a general record with the
+    // EPROM's order and serial number and option SN on, the stamp, the end record and the
+    // filler.
+    const Bytes now = ReadFile("eprom.dat");
+    ASSERT_EQ(now.size(), g.image.size());
+    Bytes want = g.image;
+    std::size_t write = g.endOfChain;
+    std::size_t last = g.lastHeader;
+    golden::Channel c42{.number = 42,
+                        .rxKHz = 4000,
+                        .rxHund = 25,
+                        .flagF = golden::FlagF(golden::k4630, true, true),
+                        .optA = golden::OptionA(3, true, 3, true, false, true),
+                        .optB = golden::OptionB(true, true, true, true)};
+    const auto item = golden::ChannelItem(golden::k4630, c42);
+    AppendRecord(want, write, last, 1, golden::kChannelSizeAt, 1, Bytes(item.begin(), item.end()));
+    AppendRecord(want, write, last, 2, golden::kGeneralSizeAt, 1,
+                 golden::GeneralItem(golden::k4630, golden::kGoldenOrder, golden::kGoldenSerial,
+                                     0x7A));
+    // The third slot of the history record: the stamp of this run, taken between the two
+    // looks at the clock.
+    const std::size_t slot = g.historyAt + 6u + 2u * golden::kHistorySlotSize;
+    want[g.historyAt + 5u] = static_cast<std::uint8_t>(want[g.historyAt + 5u] << 1);
+    const Bytes stamp(now.begin() + static_cast<long>(slot),
+                      now.begin() + static_cast<long>(slot + 5));
+    bool stampInWindow = false;
+    for (int t = SecondsOfDay(before); t <= SecondsOfDay(after); ++t) {
+      const auto p = golden::PackStamp(
+          {before.year, before.month, before.day, t / 3600, t / 60 % 60, t % 60});
+      stampInWindow = stampInWindow || Bytes(p.begin(), p.end()) == stamp;
+    }
+    EXPECT_TRUE(stampInWindow);
+    std::copy(stamp.begin(), stamp.end(), want.begin() + static_cast<long>(slot));
+    const auto end = golden::EndItem();
+    AppendRecord(want, write, last, 1, golden::kChannelSizeAt, 1, Bytes(end.begin(), end.end()));
+    golden::SealAt(want, static_cast<std::uint16_t>(slot + 5), golden::ModelId(golden::k4630));
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(now[i], want[i]) << "byte " << i;
   }
-  EXPECT_TRUE(stampInWindow);
-  std::copy(stamp.begin(), stamp.end(), want.begin() + static_cast<long>(slot));
-  const auto end = golden::EndItem();
-  AppendRecord(want, write, last, 1, golden::kChannelSizeAt, 1, Bytes(end.begin(), end.end()));
-  golden::SealAt(want, static_cast<std::uint16_t>(slot + 5), golden::ModelId(golden::k4630));
-  for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(now[i], want[i]) << "byte " << i;
 }
 
 }  // namespace
