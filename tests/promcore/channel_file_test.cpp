@@ -475,7 +475,7 @@ TEST_F(ChannelFileTest, RecordsNumberedOutsideTheRadioTypeAreReportedAndLeftOut)
 }
 
 TEST_F(ChannelFileTest, FileOfTenMegabytesIsReadAsFarAsTheListTakesIt) {
-  // 10 MB of records numbered 1, 2, 3, ... on a 4633 (501 channels): the Part's warning that
+  // 10 MB of records numbered 1, 2, 3, ... on a 4633 (501 channels): the warning that
   // the file holds more channels than fit, and the first 501 channels.
   const std::size_t records = 10u * 1024 * 1024 / kChannelRecordSize;
   Bytes bytes;
