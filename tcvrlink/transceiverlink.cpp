@@ -358,7 +358,12 @@ void TransceiverLink::readChannels() {
         "abort this operation.",
         mfConfirmation | mfYesNoCancel, hcDialog);
     if (answer == cmCancel) return;
-    if (answer == cmYes) send(fileManager_, cmSaveFile);
+    if (answer == cmYes) {
+      send(fileManager_, cmSaveFile);
+      // A save that did not happen (a value its field refuses, a failed write, a cancelled
+      // name) leaves the list modified: the read would throw the changes away, so it stops.
+      if (isModified(0)) return;
+    }
   }
   if (!establish()) return;
   clearList(0);

@@ -42,7 +42,12 @@ class LinkTest : public ::testing::TestWithParam<sim::Model> {
   TransceiverLink& link() {
     if (!link_) {
       link_ = std::make_unique<TransceiverLink>();
-      link_->setTargets([this](TEvent& e) { toFileManager.push_back(e.message.command); },
+      link_->setTargets(
+          [this](TEvent& e) {
+            toFileManager.push_back(e.message.command);
+            // The file manager's save: a list that was saved is no longer modified.
+            if (e.message.command == cmSaveFile && saveSucceeds) ChannelStore::clearModified(0);
+          },
                         [this](TEvent& e) { toEditor.push_back(e.message.command); });
     }
     return *link_;
@@ -71,6 +76,7 @@ class LinkTest : public ::testing::TestWithParam<sim::Model> {
   linktest::ScopedEnv com1;
   linktest::ScopedEnv domestic;
   std::vector<ushort> toFileManager, toEditor;
+  bool saveSucceeds = true;
 
  private:
   std::unique_ptr<TransceiverLink> link_;
@@ -123,6 +129,17 @@ TEST_P(LinkTest, ReadAsksToSaveAChangedList) {
   EXPECT_TRUE(ids().empty());
   EXPECT_EQ(ChannelStore::countChannels(0), 1);
 
+  // A save that did not happen (refused, failed or cancelled) keeps the changes: no read.
+  saveSucceeds = false;
+  ui.answers = {cmYes};
+  command(cmReadTransceiver);
+  EXPECT_EQ(toFileManager, std::vector<ushort>{cmSaveFile});
+  EXPECT_TRUE(ids().empty());
+  EXPECT_EQ(ChannelStore::countChannels(0), 1);
+  EXPECT_TRUE(ChannelStore::isModified(0));
+
+  saveSucceeds = true;
+  toFileManager.clear();
   ui.answers = {cmYes};
   command(cmReadTransceiver);
   EXPECT_EQ(toFileManager, (std::vector<ushort>{cmSaveFile, cmClearFileName}));
