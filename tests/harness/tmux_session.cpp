@@ -121,8 +121,20 @@ TmuxSession::TmuxSession(const Options& options) {
     return;
   }
   // A small shell runs the program and leaves its exit status in a file: tmux does not
-  // always learn the status of a pane whose program ended (a race in the server).
+  // always learn the status of a pane whose program ended (a race in the server). The
+  // programs' own settings come from the test alone: those it does not name are cleared,
+  // whatever the environment of the caller holds.
   std::string script;
+  {
+    std::vector<std::string> settings = {"KM", "DOMESTIC", "HALVO", "COMSPEC", "DOS_MPS1_SIM",
+                                         "DOS_LPT1", "DOS_LPT2"};
+    for (int i = 1; i <= 4; ++i) settings.push_back("DOS_COM" + std::to_string(i));
+    for (char d = 'A'; d <= 'Z'; ++d) settings.push_back(std::string("DOS_DRIVE_") + d);
+    std::string unset;
+    for (const auto& name : settings)
+      if (options.env.count(name) == 0) unset += " " + name;
+    if (!unset.empty()) script = "unset" + unset + ";";
+  }
   for (const auto& word : options.command) {
     if (!script.empty()) script += ' ';
     script += shellQuote(word);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/harness/tmux_session.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -279,6 +280,23 @@ TEST(TmuxHarness, PassesEnvironmentAndWorkingDirectoryAndReportsTheExitCode) {
   EXPECT_EQ(t.exitStatus(), 7);
   const std::string all = everything(t);
   EXPECT_NE(all.find("dir=/tmp foo=it's here term=tmux-256color"), std::string::npos) << all;
+}
+
+TEST(TmuxHarness, ProgramSettingsComeFromTheTestNotFromTheCaller) {
+  TMUX_SKIP_IF_MISSING();
+  // The caller's own settings of the programs do not reach the program; the test's do.
+  testsupport::ScopedEnv domestic("DOMESTIC", "NO"), look("KM", "1"), com2("DOS_COM2", "/dev/pts/99"),
+      drive("DOS_DRIVE_C", "/tmp"), other("HFPROG_CALLER_SETTING", "kept");
+  TmuxSession::Options o;
+  o.command = {"/bin/sh", "-c",
+               "echo \"[${DOMESTIC-none}] [${KM-none}] [${DOS_COM2-none}] [${DOS_DRIVE_C-none}] "
+               "[${DOS_COM1-none}] [$HFPROG_CALLER_SETTING]\""};
+  o.env = {{"DOS_COM1", "/dev/pts/98"}};
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitForExit());
+  const std::string all = everything(t);
+  EXPECT_NE(all.find("[none] [none] [none] [none] [/dev/pts/98] [kept]"), std::string::npos) << all;
 }
 
 TEST(TmuxHarness, WaitForGivesUpWhenTheProgramEndedWithoutTheText) {
