@@ -95,50 +95,80 @@ int waitForEither(harness::TmuxSession& t, std::string_view first, std::string_v
   return 0;
 }
 
+// km in its own directory, with its data directory KM beside it so that its configuration and
+// data files are written there and not beside the build's km, in a real terminal, with COM1 on
+// a simulated transceiver of the given model started with the given options.
+class KmWithSimulator {
+ public:
+  explicit KmWithSimulator(const std::vector<std::string>& simOptions = {}, const char* model = "5720") {
+    namespace fs = std::filesystem;
+    if (scratch.path.empty()) return;
+    bin_ = fs::path(scratch.path) / "BIN";
+    fs::create_directories(bin_ / "KM");
+    fs::copy_file(harness::buildPath("app/km"), bin_ / "km");
+    fs::permissions(bin_ / "km", fs::perms::owner_all);
+    sim = std::make_unique<SimProcess>(harness::buildPath("sim/transceiver/sim-transceiver"), simLog(),
+                                       model, simOptions);
+    if (sim->path().empty()) return;
+    harness::TmuxSession::Options o = harness::TmuxSession::command({(bin_ / "km").string()});
+    o.env["DOS_COM1"] = sim->path();
+    if (std::string(model) == "5860") o.env["DOMESTIC"] = "NO";
+    o.workDir = scratch.path;
+    tmux = std::make_unique<harness::TmuxSession>(o);
+  }
+  harness::TmuxSession& t() { return *tmux; }
+  const std::filesystem::path& bin() const { return bin_; }
+  // What the simulator logged of the line: "< " bytes from km, "> " bytes to it.
+  std::string simLog() const { return scratch.path + "/sim.log"; }
+
+  // Waits for the channel list of the program started.
+  void start() {
+    ASSERT_FALSE(scratch.path.empty());
+    ASSERT_TRUE(sim != nullptr && !sim->path().empty()) << "the simulator gave no pty";
+    ASSERT_TRUE(tmux != nullptr && tmux->ok()) << (tmux != nullptr ? tmux->error() : "");
+    ASSERT_TRUE(t().waitFor("Channel List")) << t().capture();
+  }
+  // Starts and types channel 3 at 2182 kHz into the first row of the grid.
+  void startAndTypeChannel() {
+    ASSERT_NO_FATAL_FAILURE(start());
+    t().sendText("3");
+    t().sendKeys({"Tab"});
+    t().sendText("2182");
+    t().sendKeys({"Tab"});
+    ASSERT_TRUE(t().waitFor("2,182")) << t().capture();
+  }
+  // Programs the transceiver with Alt-W and closes the box of its success. With the print
+  // manager in the program (print when programming: ask, by default) the printout is offered
+  // next and declined; otherwise the editor has the focus again at once and shows its prompt.
+  void programAndDeclinePrint(std::string_view editorPrompt = "Enter receive frequency") {
+    t().sendKeys({"M-w"});
+    ASSERT_TRUE(t().waitFor("Sure you wish to program transceiver ?")) << t().capture();
+    t().sendKeys({"Enter"});
+    // Each byte to the transceiver takes 50 ms: hello, type, clear and one channel take ~2 s.
+    ASSERT_TRUE(t().waitFor("Programmed Successfully.", 20000)) << t().capture();
+    t().sendKeys({"Enter"});
+    ASSERT_TRUE(t().waitForGone("Programmed Successfully.")) << t().capture();
+    const int next = waitForEither(t(), "Do you wish to print the channel list now?", editorPrompt);
+    ASSERT_NE(next, 0) << t().capture();
+    if (next == 1) {
+      t().sendKeys({"n"});
+      ASSERT_TRUE(t().waitForGone("Do you wish to print the channel list now?")) << t().capture();
+    }
+  }
+
+ private:
+  ScratchDir scratch;
+  std::filesystem::path bin_;
+  std::unique_ptr<SimProcess> sim;
+  std::unique_ptr<harness::TmuxSession> tmux;
+};
+
 TEST(KmInTerminal, ProgramAndReadBackAgainstTheSimulator) {
   TMUX_SKIP_IF_MISSING();
-  ScratchDir scratch;
-  ASSERT_FALSE(scratch.path.empty());
-  const std::string dir = scratch.path;
-  // The program in a directory of its own, with its data directory KM beside it, so that its
-  // configuration and data files are written there and not beside the build's km.
-  namespace fs = std::filesystem;
-  const fs::path bin = fs::path(dir) / "BIN";
-  fs::create_directories(bin / "KM");
-  fs::copy_file(harness::buildPath("app/km"), bin / "km");
-  fs::permissions(bin / "km", fs::perms::owner_all);
-  const std::string logFile = dir + "/sim.log";
-  SimProcess sim(harness::buildPath("sim/transceiver/sim-transceiver"), logFile);
-  ASSERT_FALSE(sim.path().empty());
-
-  harness::TmuxSession::Options o = harness::TmuxSession::command({(bin / "km").string()});
-  o.env["DOS_COM1"] = sim.path();
-  o.workDir = dir;
-  harness::TmuxSession t(o);
-  ASSERT_TRUE(t.ok()) << t.error();
-  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
-
-  t.sendText("3");
-  t.sendKeys({"Tab"});
-  t.sendText("2182");
-  t.sendKeys({"Tab"});
-  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
-
-  t.sendKeys({"M-w"});
-  ASSERT_TRUE(t.waitFor("Sure you wish to program transceiver ?")) << t.capture();
-  t.sendKeys({"Enter"});
-  // Each byte to the transceiver takes 50 ms: hello, type, clear and one channel take ~2 s.
-  ASSERT_TRUE(t.waitFor("Programmed Successfully.", 20000)) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitForGone("Programmed Successfully.")) << t.capture();
-  // With the print manager in the program (print when programming: ask, by default) the
-  // printout is offered next; otherwise the editor has the focus again at once.
-  const int next = waitForEither(t, "Do you wish to print the channel list now?", "Enter receive frequency");
-  ASSERT_NE(next, 0) << t.capture();
-  if (next == 1) {
-    t.sendKeys({"n"});
-    ASSERT_TRUE(t.waitForGone("Do you wish to print the channel list now?")) << t.capture();
-  }
+  KmWithSimulator km;
+  ASSERT_NO_FATAL_FAILURE(km.startAndTypeChannel());
+  harness::TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint());
 
   t.sendKeys({"M-r"});
   ASSERT_TRUE(t.waitFor("Save your changes?")) << t.capture();
@@ -150,7 +180,7 @@ TEST(KmInTerminal, ProgramAndReadBackAgainstTheSimulator) {
   const std::string channel = "> 0F\n> 80\n> 03\n> 08\n> 86\n> 00\n";
   std::string log;
   for (int i = 0; i < 100; ++i) {
-    log = readFile(logFile);
+    log = readFile(km.simLog());
     const std::size_t at = log.find(request);
     if (at != std::string::npos && log.find(channel, at) != std::string::npos) break;
     usleep(100 * 1000);
@@ -159,32 +189,18 @@ TEST(KmInTerminal, ProgramAndReadBackAgainstTheSimulator) {
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_NE(log.find(channel, at), std::string::npos) << log;
   EXPECT_TRUE(t.waitFor("2,182")) << t.capture();
-  EXPECT_TRUE(fs::exists(bin / "CONFIG.KVM")) << "the configuration beside the program";
+  EXPECT_TRUE(std::filesystem::exists(km.bin() / "CONFIG.KVM")) << "the configuration beside the program";
 }
 
 // A channel typed frequency first (Tab, 3000, Shift-Tab twice, 4, Down), programmed with
 // Alt-W and verified with Alt-V, on both models: Verify finds the transceiver equal.
 TEST(KmInTerminal, FrequencyFirstChannelProgramsAndVerifiesOnBothModels) {
   TMUX_SKIP_IF_MISSING();
-  namespace fs = std::filesystem;
   for (const char* model : {"5720", "5860"}) {
     SCOPED_TRACE(model);
-    ScratchDir scratch;
-    ASSERT_FALSE(scratch.path.empty());
-    const fs::path bin = fs::path(scratch.path) / "BIN";
-    fs::create_directories(bin / "KM");
-    fs::copy_file(harness::buildPath("app/km"), bin / "km");
-    fs::permissions(bin / "km", fs::perms::owner_all);
-    SimProcess sim(harness::buildPath("sim/transceiver/sim-transceiver"), scratch.path + "/sim.log", model);
-    ASSERT_FALSE(sim.path().empty());
-
-    harness::TmuxSession::Options o = harness::TmuxSession::command({(bin / "km").string()});
-    o.env["DOS_COM1"] = sim.path();
-    if (std::string(model) == "5860") o.env["DOMESTIC"] = "NO";
-    o.workDir = scratch.path;
-    harness::TmuxSession t(o);
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
+    KmWithSimulator km({}, model);
+    ASSERT_NO_FATAL_FAILURE(km.start());
+    harness::TmuxSession& t = km.t();
 
     t.sendKeys({"Tab"});
     t.sendText("3000");
@@ -194,85 +210,24 @@ TEST(KmInTerminal, FrequencyFirstChannelProgramsAndVerifiesOnBothModels) {
     t.sendText("4");
     t.sendKeys({"Down"});
     ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
-
-    t.sendKeys({"M-w"});
-    ASSERT_TRUE(t.waitFor("Sure you wish to program transceiver ?")) << t.capture();
-    t.sendKeys({"Enter"});
-    ASSERT_TRUE(t.waitFor("Programmed Successfully.", 20000)) << t.capture();
-    t.sendKeys({"Enter"});
-    ASSERT_TRUE(t.waitForGone("Programmed Successfully.")) << t.capture();
-    if (waitForEither(t, "Do you wish to print the channel list now?", "Enter new channel number") == 1) {
-      t.sendKeys({"n"});
-      ASSERT_TRUE(t.waitForGone("Do you wish to print the channel list now?")) << t.capture();
-    }
+    ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint("Enter new channel number"));
 
     t.sendKeys({"M-v"});
     const int outcome = waitForEither(t, "Channels verified ok.", "Verify Failed on Channel", 20000);
     EXPECT_EQ(outcome, 1) << t.capture();
     // The channel as the transceiver holds it went over the line: number 4, 3000.00 kHz.
-    const std::string log = readFile(scratch.path + "/sim.log");
+    const std::string log = readFile(km.simLog());
     EXPECT_NE(log.find("< 0F\n< 0F\n< 80\n< 04\n< 0B\n< B8\n< 00\n"), std::string::npos) << log;
   }
 }
 
-// km in its own directory (data directory KM beside it) in a real terminal, with COM1 on a
-// simulated transceiver started with the given options.
-class KmWithSimulator {
- public:
-  explicit KmWithSimulator(const std::vector<std::string>& simOptions) {
-    namespace fs = std::filesystem;
-    const fs::path bin = fs::path(scratch.path) / "BIN";
-    fs::create_directories(bin / "KM");
-    fs::copy_file(harness::buildPath("app/km"), bin / "km");
-    fs::permissions(bin / "km", fs::perms::owner_all);
-    sim = std::make_unique<SimProcess>(harness::buildPath("sim/transceiver/sim-transceiver"),
-                                       scratch.path + "/sim.log", "5720", simOptions);
-    harness::TmuxSession::Options o = harness::TmuxSession::command({(bin / "km").string()});
-    o.env["DOS_COM1"] = sim->path();
-    o.workDir = scratch.path;
-    tmux = std::make_unique<harness::TmuxSession>(o);
-  }
-  bool ok() const { return !sim->path().empty() && tmux->ok(); }
-  harness::TmuxSession& t() { return *tmux; }
-
-  // Types channel 3 at 2182 kHz into the first row of the grid.
-  void typeChannel() {
-    t().sendText("3");
-    t().sendKeys({"Tab"});
-    t().sendText("2182");
-    t().sendKeys({"Tab"});
-  }
-  // Answers the print question that may follow a programming.
-  void declinePrint() {
-    const int next = waitForEither(t(), "Do you wish to print the channel list now?", "Enter receive frequency");
-    if (next == 1) {
-      t().sendKeys({"n"});
-      t().waitForGone("Do you wish to print the channel list now?");
-    }
-  }
-
- private:
-  ScratchDir scratch;
-  std::unique_ptr<SimProcess> sim;
-  std::unique_ptr<harness::TmuxSession> tmux;
-};
-
 // After a Verify its window stays on the screen, and what is typed goes to the grid again.
 TEST(KmInTerminal, AfterAVerifyTheKeysGoToTheGridAgain) {
   TMUX_SKIP_IF_MISSING();
-  KmWithSimulator km({});
-  ASSERT_TRUE(km.ok()) << km.t().error();
+  KmWithSimulator km;
+  ASSERT_NO_FATAL_FAILURE(km.startAndTypeChannel());
   harness::TmuxSession& t = km.t();
-  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
-  km.typeChannel();
-  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
-  t.sendKeys({"M-w"});
-  ASSERT_TRUE(t.waitFor("Sure you wish to program transceiver ?")) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitFor("Programmed Successfully.", 20000)) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitForGone("Programmed Successfully.")) << t.capture();
-  km.declinePrint();
+  ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint());
 
   t.sendKeys({"M-v"});
   ASSERT_TRUE(t.waitFor("Channels verified ok.", 20000)) << t.capture();
@@ -291,11 +246,8 @@ TEST(KmInTerminal, AfterAVerifyTheKeysGoToTheGridAgain) {
 TEST(KmInTerminal, TheAnsweredProgramBoxGoesAtOnceWhileTheTransceiverIsSlow) {
   TMUX_SKIP_IF_MISSING();
   KmWithSimulator km({"--delay", "700"});
-  ASSERT_TRUE(km.ok()) << km.t().error();
+  ASSERT_NO_FATAL_FAILURE(km.startAndTypeChannel());
   harness::TmuxSession& t = km.t();
-  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
-  km.typeChannel();
-  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
   t.sendKeys({"M-w"});
   ASSERT_TRUE(t.waitFor("Sure you wish to program transceiver ?")) << t.capture();
   t.sendKeys({"Enter"});
@@ -310,11 +262,8 @@ TEST(KmInTerminal, TheAnsweredProgramBoxGoesAtOnceWhileTheTransceiverIsSlow) {
 TEST(KmInTerminal, AReadShowsTheEmptiedListWhileTheTransceiverIsSilent) {
   TMUX_SKIP_IF_MISSING();
   KmWithSimulator km({"--answer", "3"});
-  ASSERT_TRUE(km.ok()) << km.t().error();
+  ASSERT_NO_FATAL_FAILURE(km.startAndTypeChannel());
   harness::TmuxSession& t = km.t();
-  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
-  km.typeChannel();
-  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
   t.sendKeys({"M-r"});
   ASSERT_TRUE(t.waitFor("Save your changes?")) << t.capture();
   t.sendKeys({"n"});
