@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/harness/tmux_session.h"
@@ -27,14 +29,56 @@ std::vector<std::string> settled(TmuxSession& t) {
   return last;
 }
 
-// Removes the scratch directory at the end of the test, also when an assertion ended it.
-struct RemovedAtEnd {
-  fs::path dir;
-  ~RemovedAtEnd() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+// km in a real terminal, in a scratch directory of its own with its data directory KM beside
+// it, where it works from start-up on. The directory is removed at the end of the test, also
+// when an assertion ended it.
+class KmInScratchDir {
+ public:
+  explicit KmInScratchDir(const std::string& name)
+      : dir_(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "KM");
+    fs::copy_file(harness::buildPath("app/km"), dir_ / "km");
+    fs::permissions(dir_ / "km", fs::perms::owner_all);
+    TmuxSession::Options options = TmuxSession::command({(dir_ / "km").string()});
+    options.workDir = dir_.string();
+    session_ = std::make_unique<TmuxSession>(options);
   }
+  ~KmInScratchDir() {
+    session_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  KmInScratchDir(const KmInScratchDir&) = delete;
+  KmInScratchDir& operator=(const KmInScratchDir&) = delete;
+  TmuxSession& t() { return *session_; }
+
+  // Waits until the grid takes a channel number. A machine without a usable serial port says
+  // so at start-up; Esc closes that box.
+  void waitForTheGrid() {
+    ASSERT_TRUE(t().ok()) << t().error();
+    ASSERT_TRUE(t().waitFor("Channel List")) << t().capture();
+    if (!t().waitFor("Enter new channel number", 3000)) {
+      ASSERT_TRUE(t().sendKeys({"Escape"}));
+    }
+    ASSERT_TRUE(t().waitFor("Enter new channel number")) << t().capture();
+  }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<TmuxSession> session_;
 };
+
+// Types a channel number and, in the Tx/Rx field, a transmit frequency, and waits until the
+// frequency shows as the grid writes it.
+void typeChannelAndTx(TmuxSession& t, std::string_view number, std::string_view tx,
+                      std::string_view shown) {
+  ASSERT_TRUE(t.sendText(number));
+  ASSERT_TRUE(t.sendKeys({"Tab"}));
+  ASSERT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
+  ASSERT_TRUE(t.sendText(tx));
+  ASSERT_TRUE(t.waitFor(shown)) << t.capture();
+}
 
 // Grid row r (0..9) of the screen: window line 3 + r below the menu bar.
 std::string gridRow(TmuxSession& t, int r) {
@@ -44,31 +88,12 @@ std::string gridRow(TmuxSession& t, int r) {
 
 TEST(EditorUnderTmux, ThreeChannelsTypedMovedAboutAndSwapped) {
   TMUX_SKIP_IF_MISSING();
-  const fs::path dir = fs::temp_directory_path() / ("km-editor-tmux-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  const RemovedAtEnd cleanup{dir};
-  // The program with its data directory KM beside it, where it works from start-up on.
-  fs::create_directories(dir / "KM");
-  fs::copy_file(harness::buildPath("app/km"), dir / "km");
-  fs::permissions(dir / "km", fs::perms::owner_all);
-
-  TmuxSession::Options options = TmuxSession::command({(dir / "km").string()});
-  options.workDir = dir.string();
-  TmuxSession t(options);
-  ASSERT_TRUE(t.ok()) << t.error();
-  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
-  // A machine without a usable serial port says so at start-up; Esc closes that box.
-  if (!t.waitFor("Enter new channel number", 3000)) {
-    ASSERT_TRUE(t.sendKeys({"Escape"}));
-  }
-  ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+  KmInScratchDir km("km-editor-tmux");
+  TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
 
   // Channel 3 on 2,000 kHz, Enter to the next row.
-  ASSERT_TRUE(t.sendText("3"));
-  ASSERT_TRUE(t.sendKeys({"Tab"}));
-  ASSERT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
-  ASSERT_TRUE(t.sendText("2000"));
-  ASSERT_TRUE(t.waitFor("2,000")) << t.capture();
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "3", "2000", "2,000"));
   ASSERT_TRUE(t.sendKeys({"Enter"}));
   ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
   // Channel 1 with a separate receive frequency and a comment.
@@ -163,28 +188,11 @@ std::string txShown(TmuxSession& t, int r) {
 
 TEST(EditorUnderTmux, BackspaceAndDelAroundTheCommaAndThePointTakeTheDigitAtTheCursor) {
   TMUX_SKIP_IF_MISSING();
-  const fs::path dir = fs::temp_directory_path() / ("km-editkeys-tmux-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  const RemovedAtEnd cleanup{dir};
-  fs::create_directories(dir / "KM");
-  fs::copy_file(harness::buildPath("app/km"), dir / "km");
-  fs::permissions(dir / "km", fs::perms::owner_all);
+  KmInScratchDir km("km-editkeys-tmux");
+  TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
 
-  TmuxSession::Options options = TmuxSession::command({(dir / "km").string()});
-  options.workDir = dir.string();
-  TmuxSession t(options);
-  ASSERT_TRUE(t.ok()) << t.error();
-  ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
-  if (!t.waitFor("Enter new channel number", 3000)) {
-    ASSERT_TRUE(t.sendKeys({"Escape"}));
-  }
-  ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
-
-  ASSERT_TRUE(t.sendText("1"));
-  ASSERT_TRUE(t.sendKeys({"Tab"}));
-  ASSERT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
-  ASSERT_TRUE(t.sendText("2182"));
-  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "2182", "2,182"));
   // Backspace over the comma takes the 2, the 7 goes where it was.
   ASSERT_TRUE(t.sendKeys({"BSpace"}));
   ASSERT_TRUE(t.sendText("7"));
