@@ -310,41 +310,6 @@ TEST_F(GcfFileTest, ChosenFileIsReadFromTheDriveOfParameterThree) {
 // The fixture's virtual clock starts at 1 January 2000, 12:00:00.
 const golden::Stamp kNow{2000, 1, 1, 12, 0, 0};
 
-void Put16(golden::Image& img, std::size_t at, std::uint32_t v) {
-  img.at(at) = static_cast<std::uint8_t>(v >> 8);
-  img.at(at + 1) = static_cast<std::uint8_t>(v & 0xFF);
-}
-
-// The records PROGRAM EPROM should append, laid out from the record format.
-struct Appended {
-  golden::Image img;
-  std::size_t write;
-  std::size_t last;
-  void Record(std::uint8_t type, std::uint16_t sizePtr, std::uint8_t count, const Bytes& body) {
-    Put16(img, last + 1, static_cast<std::uint32_t>(write));
-    const std::uint8_t h[6] = {type, 0xFF, 0xFF, static_cast<std::uint8_t>(sizePtr >> 8),
-                               static_cast<std::uint8_t>(sizePtr & 0xFF), count};
-    std::copy(h, h + 6, img.begin() + static_cast<long>(write));
-    std::copy(body.begin(), body.end(), img.begin() + static_cast<long>(write + 6));
-    last = write;
-    write += 6 + body.size();
-  }
-  // The stamp into the next free slot of the history record at h; the filler's address.
-  std::size_t Stamp(std::size_t h) {
-    int used = 0;
-    while (used < 8 && ((img[h + 5] >> used) & 1) == 0) ++used;
-    img[h + 5] = static_cast<std::uint8_t>(img[h + 5] << 1);
-    const auto st = golden::PackStamp(kNow);
-    const std::size_t slot = h + 6 + static_cast<std::size_t>(used) * golden::kHistorySlotSize;
-    std::copy(st.begin(), st.end(), img.begin() + static_cast<long>(slot));
-    return slot + 5;
-  }
-  void End() {
-    const auto e = golden::EndItem();
-    Record(1, golden::kChannelSizeAt, 1, Bytes(e.begin(), e.end()));
-  }
-};
-
 class GcfProgramTest : public promcore_test::ImageFixture {
  protected:
   void SetUp() override {
@@ -371,6 +336,22 @@ class GcfProgramTest : public promcore_test::ImageFixture {
   void WriteFile(const std::string& name, const Bytes& bytes) {
     std::ofstream f(dir_ + "/" + name, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // PROGRAM EPROM with its settings records read from the file chosen in the CHOOSE FILE list.
+  void ChooseFromTheFileList() {
+    ChooseGlobalConfigFile = &FileOperations;
+    InstallGlobalConfigReader();
+  }
+  void Program() {
+    ProgramFailed = false;
+    ProgramEprom(ProgramFailed);
+    ASSERT_FALSE(ProgramFailed) << ScreenDump();
+  }
+  // The image in the buffer, byte for byte.
+  void ExpectImage(const golden::Image& want) {
+    const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "image byte " << i;
   }
   void ReadIn(const golden::Golden& g, const golden::Image& image) {
     UseModel(g.model);
@@ -404,21 +385,18 @@ TEST_F(GcfProgramTest, ChosenFileSuppliesTheSettingsRecords) {
                  GcfRecord(5, {0xC1, 0xC2, 0xC3, 0xC4, 0xC5}), Fill(3, 0x16),
                  GcfRecord(6, {0xD1, 0xD2, 0xD3, 0xD4}), GcfRecord(7, {0xE1, 0xE2}),
                  GcfRecord(5, {0x99})}));
-  ChooseGlobalConfigFile = &FileOperations;
-  InstallGlobalConfigReader();
+  ChooseFromTheFileList();
   At([&] {
     EXPECT_EQ(WindowText(1, 1, 11), "CHOOSE FILE");
     EXPECT_NE(ScreenDump().find("SITE    .GCF"), std::string::npos) << ScreenDump();
   });
   Type(scr::kbEnter);
-  ProgramFailed = false;
-  ProgramEprom(ProgramFailed);
-  ASSERT_FALSE(ProgramFailed) << ScreenDump();
+  ASSERT_NO_FATAL_FAILURE(Program());
   EXPECT_EQ(GlobalConfigFile, "SITE.GCF");
   EXPECT_TRUE(GlobalConfigInUse);
   EXPECT_EQ(testdev::device().programs, 1);
 
-  Appended e{image, g.endOfChain, g.lastHeader};
+  golden::AppendedRecords e{image, g.endOfChain, g.lastHeader};
   // The EPROM's own order and serial number stay.
   Bytes general =
       golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B);
@@ -431,23 +409,20 @@ TEST_F(GcfProgramTest, ChosenFileSuppliesTheSettingsRecords) {
   e.Record(4, 41, 1, tone);
   e.Record(5, 42, 1, {0xC1, 0xC2, 0xC3, 0xC4, 0xC5});
   e.Record(6, golden::kSelnacSizeAt, 2, {0xD1, 0xD2, 0xD3, 0xD4});
-  const std::size_t filler = e.Stamp(g.historyAt);
+  const std::size_t filler = e.StampHistory(g.historyAt, kNow);
   e.Record(7, golden::kResponseSizeAt, 1, {0xE1, 0xE2});
   e.End();
   golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
 
-  const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
-  for (std::size_t i = 0; i < got.size(); ++i)
-    ASSERT_EQ(got[i], e.img[i]) << "image byte " << i;
-  EXPECT_EQ(golden::WordSum(got), 0x4633);
+  ASSERT_NO_FATAL_FAILURE(ExpectImage(e.img));
+  EXPECT_EQ(golden::WordSum(golden::Image(ImageBuffer, ImageBuffer + golden::kImageSize)), 0x4633);
 }
 
 TEST_F(GcfProgramTest, FileWithoutTheRecordsGivesTheBoxesAndTheBuiltInBytes) {
   const golden::Golden g = golden::Golden4633();
   ReadIn(g, g.image);
   WriteFile("EMPTY.GCF", Fill(64, 0x00));
-  ChooseGlobalConfigFile = &FileOperations;
-  InstallGlobalConfigReader();
+  ChooseFromTheFileList();
   Type(scr::kbEnter);
   // One box for each record asked for: general, two tone, selcall, selnac, then the response
   // record's length and the response record itself.
@@ -458,23 +433,9 @@ TEST_F(GcfProgramTest, FileWithoutTheRecordsGivesTheBoxesAndTheBuiltInBytes) {
     });
     Type(scr::kbSpace);
   }
-  ProgramFailed = false;
-  ProgramEprom(ProgramFailed);
-  ASSERT_FALSE(ProgramFailed) << ScreenDump();
+  ASSERT_NO_FATAL_FAILURE(Program());
 
-  Appended e{g.image, g.endOfChain, g.lastHeader};
-  e.Record(2, golden::kGeneralSizeAt, 1,
-           golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B));
-  e.Record(4, golden::kTwoToneSizeAt, 1,
-           golden::TwoToneItem({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
-  e.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
-  const std::size_t filler = e.Stamp(g.historyAt);
-  e.Record(7, golden::kResponseSizeAt, 3, golden::ResponseItems());
-  e.End();
-  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
-  const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
-  for (std::size_t i = 0; i < got.size(); ++i)
-    ASSERT_EQ(got[i], e.img[i]) << "image byte " << i;
+  ExpectImage(golden::Golden4633WithBuiltInSettings(kNow));
 }
 
 TEST_F(GcfProgramTest, RecordsOfLengthZeroGiveTheBoxesAndTheBuiltInBytes) {
@@ -482,8 +443,7 @@ TEST_F(GcfProgramTest, RecordsOfLengthZeroGiveTheBoxesAndTheBuiltInBytes) {
   ReadIn(g, g.image);
   WriteFile("ZERO.GCF", Cat({GcfRecord(2, {}), GcfRecord(4, {}), GcfRecord(5, {}),
                              GcfRecord(7, {})}));
-  ChooseGlobalConfigFile = &FileOperations;
-  InstallGlobalConfigReader();
+  ChooseFromTheFileList();
   Type(scr::kbEnter);
   // General, two tone and selcall are too short; selnac is missing; the response record's
   // length is asked for, then the record itself.
@@ -495,23 +455,9 @@ TEST_F(GcfProgramTest, RecordsOfLengthZeroGiveTheBoxesAndTheBuiltInBytes) {
     });
     Type(scr::kbSpace);
   }
-  ProgramFailed = false;
-  ProgramEprom(ProgramFailed);
-  ASSERT_FALSE(ProgramFailed) << ScreenDump();
+  ASSERT_NO_FATAL_FAILURE(Program());
 
-  Appended e{g.image, g.endOfChain, g.lastHeader};
-  e.Record(2, golden::kGeneralSizeAt, 1,
-           golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B));
-  e.Record(4, golden::kTwoToneSizeAt, 1,
-           golden::TwoToneItem({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
-  e.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
-  const std::size_t filler = e.Stamp(g.historyAt);
-  e.Record(7, golden::kResponseSizeAt, 3, golden::ResponseItems());
-  e.End();
-  golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
-  const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
-  for (std::size_t i = 0; i < got.size(); ++i)
-    ASSERT_EQ(got[i], e.img[i]) << "image byte " << i;
+  ExpectImage(golden::Golden4633WithBuiltInSettings(kNow));
 }
 
 TEST_F(GcfProgramTest, RecordWhoseItemSizeTheEpromLacksIsNamedAndTheOthersAreProgrammed) {
@@ -526,8 +472,7 @@ TEST_F(GcfProgramTest, RecordWhoseItemSizeTheEpromLacksIsNamedAndTheOthersArePro
                              GcfRecord(5, Seq(0xC0, 19)),
                              GcfRecord(6, {0xD1, 0xD2}), GcfRecord(7, Seq(0xE0, 6)),
                              Fill(3u * 1024 * 1024, 0x00)}));
-  ChooseGlobalConfigFile = &FileOperations;
-  InstallGlobalConfigReader();
+  ChooseFromTheFileList();
   Type(scr::kbEnter);
   At([&] {
     EXPECT_EQ(WindowText(10, 11, 56), " Error in Global Configuration File or Record Not Found ")
@@ -536,12 +481,10 @@ TEST_F(GcfProgramTest, RecordWhoseItemSizeTheEpromLacksIsNamedAndTheOthersArePro
     EXPECT_EQ(WindowText(10, 13, 59), " This EPROM holds no item size of 19 bytes for its length. ");
   });
   Type(scr::kbSpace);
-  ProgramFailed = false;
-  ProgramEprom(ProgramFailed);
-  ASSERT_FALSE(ProgramFailed) << ScreenDump();
+  ASSERT_NO_FATAL_FAILURE(Program());
   EXPECT_EQ(keys_->pending(), 0u);
 
-  Appended e{g.image, g.endOfChain, g.lastHeader};
+  golden::AppendedRecords e{g.image, g.endOfChain, g.lastHeader};
   Bytes general =
       golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B);
   std::copy_n(Bytes{0xFF, 0xFF, 0x00, 0x79, 0xA5}.begin(), 5, general.begin() + 30);
@@ -551,13 +494,11 @@ TEST_F(GcfProgramTest, RecordWhoseItemSizeTheEpromLacksIsNamedAndTheOthersArePro
   e.Record(4, golden::kTwoToneSizeAt, 1, tone);
   e.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
   e.Record(6, golden::kSelnacSizeAt, 1, {0xD1, 0xD2});
-  const std::size_t filler = e.Stamp(g.historyAt);
+  const std::size_t filler = e.StampHistory(g.historyAt, kNow);
   e.Record(7, golden::kResponseSizeAt, 3, Seq(0xE0, 6));
   e.End();
   golden::SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
-  const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
-  for (std::size_t i = 0; i < got.size(); ++i)
-    ASSERT_EQ(got[i], e.img[i]) << "image byte " << i;
+  ExpectImage(e.img);
 }
 
 }  // namespace

@@ -44,26 +44,8 @@ std::string Diff(const golden::Image& got, const golden::Image& want) {
   return out;
 }
 
-void Put16(Image& img, std::size_t at, std::uint32_t v) {
-  img.at(at) = static_cast<std::uint8_t>(v >> 8);
-  img.at(at + 1) = static_cast<std::uint8_t>(v & 0xFF);
-}
-
 // Appends records to an expected image the way the layout describes them.
-struct Expected {
-  Image img;
-  std::size_t write;
-  std::size_t last;
-  void Record(std::uint8_t type, std::uint16_t sizePtr, std::uint8_t count,
-              const std::vector<std::uint8_t>& body, std::size_t reserve = 0) {
-    Put16(img, last + 1, static_cast<std::uint32_t>(write));
-    const std::uint8_t h[6] = {type, 0xFF, 0xFF, static_cast<std::uint8_t>(sizePtr >> 8),
-                               static_cast<std::uint8_t>(sizePtr & 0xFF), count};
-    std::copy(h, h + 6, img.begin() + static_cast<long>(write));
-    std::copy(body.begin(), body.end(), img.begin() + static_cast<long>(write + 6));
-    last = write;
-    write += 6 + (reserve != 0 ? reserve : body.size());
-  }
+struct Expected : golden::AppendedRecords {
   void Channels(golden::Model m, const std::vector<golden::Channel>& chans) {
     std::vector<std::uint8_t> body;
     for (const auto& c : chans) {
@@ -72,19 +54,10 @@ struct Expected {
     }
     Record(1, golden::kChannelSizeAt, static_cast<std::uint8_t>(chans.size()), body);
   }
-  void End() {
-    const auto e = golden::EndItem();
-    Record(1, golden::kChannelSizeAt, 1, std::vector<std::uint8_t>(e.begin(), e.end()));
-  }
-  // A stamp into the next slot of the history record at h; returns the filler address.
+  // The fixture's time into the next slot of the history record at h; returns the filler
+  // address.
   std::size_t Stamp(std::size_t h, std::uint8_t slotSize = golden::kHistorySlotSize) {
-    int used = 0;
-    while (used < 8 && ((img[h + 5] >> used) & 1) == 0) ++used;
-    img[h + 5] = static_cast<std::uint8_t>(img[h + 5] << 1);
-    const auto st = golden::PackStamp(kNow);
-    const std::size_t slot = h + 6 + static_cast<std::size_t>(used) * slotSize;
-    std::copy(st.begin(), st.end(), img.begin() + static_cast<long>(slot));
-    return slot + 5;
+    return StampHistory(h, kNow, slotSize);
   }
   // The end of a programming that adds no other record: a stamp into the history record at
   // h, the end record, and the filler that makes the word sum id.
@@ -95,7 +68,7 @@ struct Expected {
   }
 };
 
-Expected Start(const Golden& g) { return Expected{g.image, g.endOfChain, g.lastHeader}; }
+Expected Start(const Golden& g) { return Expected{{g.image, g.endOfChain, g.lastHeader}}; }
 
 class ProgramTest : public ImageFixture {
  protected:
@@ -582,17 +555,7 @@ TEST_F(ProgramTest, GlobalConfigurationFileSuppliesTheSettingsRecords) {
   FakeGcf::asked.clear();
   ASSERT_TRUE(Program()) << ScreenDump();
   EXPECT_EQ(FakeGcf::asked, (std::vector<int>{2, 4, 5, 6, 7, 7}));
-  Expected b = Start(g);
-  b.Record(2, golden::kGeneralSizeAt, 1,
-           golden::GeneralItem(golden::k4633, golden::kGoldenOrder, golden::kGoldenSerial, 0x7B));
-  b.Record(4, golden::kTwoToneSizeAt, 1,
-           golden::TwoToneItem({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
-  b.Record(5, golden::kSelcallSizeAt, 1, golden::SelcallItem(golden::k4633));
-  const std::size_t f2 = b.Stamp(g.historyAt);
-  b.Record(7, golden::kResponseSizeAt, 3, golden::ResponseItems());
-  b.End();
-  golden::SealAt(b.img, static_cast<std::uint16_t>(f2), 0x4633);
-  EXPECT_EQ(Diff(Current(), b.img), "");
+  EXPECT_EQ(Diff(Current(), golden::Golden4633WithBuiltInSettings(kNow)), "");
 }
 
 // A file whose record 2 or 4 has the length L: order code C with options SN and H in the flag

@@ -565,6 +565,48 @@ Golden GoldenNearlyFull(Model m, std::uint16_t free) {
   return out;
 }
 
+void AppendedRecords::Record(std::uint8_t type, std::uint16_t sizePtr, std::uint8_t count,
+                             const std::vector<std::uint8_t>& body, std::size_t reserve) {
+  img.at(last + 1) = static_cast<std::uint8_t>(write >> 8);
+  img.at(last + 2) = static_cast<std::uint8_t>(write & 0xFF);
+  const std::uint8_t h[6] = {type, 0xFF, 0xFF, static_cast<std::uint8_t>(sizePtr >> 8),
+                             static_cast<std::uint8_t>(sizePtr & 0xFF), count};
+  std::copy(h, h + 6, img.begin() + static_cast<long>(write));
+  std::copy(body.begin(), body.end(), img.begin() + static_cast<long>(write + 6));
+  last = write;
+  write += 6 + (reserve != 0 ? reserve : body.size());
+}
+
+void AppendedRecords::End() {
+  const auto e = EndItem();
+  Record(1, kChannelSizeAt, 1, std::vector<std::uint8_t>(e.begin(), e.end()));
+}
+
+std::size_t AppendedRecords::StampHistory(std::size_t h, const Stamp& when,
+                                          std::uint8_t slotSize) {
+  int used = 0;
+  while (used < 8 && ((img[h + 5] >> used) & 1) == 0) ++used;
+  img[h + 5] = static_cast<std::uint8_t>(img[h + 5] << 1);
+  const auto st = PackStamp(when);
+  const std::size_t slot = h + 6 + static_cast<std::size_t>(used) * slotSize;
+  std::copy(st.begin(), st.end(), img.begin() + static_cast<long>(slot));
+  return slot + 5;
+}
+
+Image Golden4633WithBuiltInSettings(const Stamp& when) {
+  const Golden g = Golden4633();
+  AppendedRecords e{g.image, g.endOfChain, g.lastHeader};
+  e.Record(2, kGeneralSizeAt, 1, GeneralItem(k4633, kGoldenOrder, kGoldenSerial, 0x7B));
+  e.Record(4, kTwoToneSizeAt, 1,
+           TwoToneItem({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
+  e.Record(5, kSelcallSizeAt, 1, SelcallItem(k4633));
+  const std::size_t filler = e.StampHistory(g.historyAt, when);
+  e.Record(7, kResponseSizeAt, 3, ResponseItems());
+  e.End();
+  SealAt(e.img, static_cast<std::uint16_t>(filler), 0x4633);
+  return e.img;
+}
+
 Image Broken4633(int step) {
   Golden g = Golden4633();
   Image& img = g.image;

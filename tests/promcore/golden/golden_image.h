@@ -145,6 +145,23 @@ void SealAt(Image& img, std::uint16_t addr, std::uint16_t id);
 // The generation block sum word at genAt + genLen, recomputed.
 void FixGenerationSum(Image& img, std::uint16_t genAt, std::uint8_t genLen);
 
+// Records appended behind the last record of an expected image as a programming writes them:
+// the link word of the record before points to the new header (type, FFFFh, the address of
+// the item size, the item count), the items follow.
+struct AppendedRecords {
+  Image img;
+  std::size_t write;  // where the next record goes
+  std::size_t last;   // header of the last record
+  // reserve: the bytes the record takes where that is more than its items (0: the items).
+  void Record(std::uint8_t type, std::uint16_t sizePtr, std::uint8_t count,
+              const std::vector<std::uint8_t>& body, std::size_t reserve = 0);
+  void End();
+  // `when` into the next free slot of the history record at h (mask shifted once more);
+  // returns the address of the filler behind it.
+  std::size_t StampHistory(std::size_t h, const Stamp& when,
+                           std::uint8_t slotSize = kHistorySlotSize);
+};
+
 // ---- The ready-made images -------------------------------------------------------------
 
 struct Golden {
@@ -187,6 +204,11 @@ Golden GoldenManyChannels(Model m, int n);
 Golden GoldenNoGeneral();
 // A golden image whose free space behind the chain is exactly `free` bytes.
 Golden GoldenNearlyFull(Model m, std::uint16_t free);
+
+// The 4633 golden image after a programming whose settings records came from no file: the
+// built-in general, two-tone and selcall records, `when` in the history, the three response
+// items, the end record and the filler that keeps the word sum.
+Image Golden4633WithBuiltInSettings(const Stamp& when);
 
 // The 4633 golden image broken so that verification fails at `step` (1 to 4): header kind 3,
 // a word sum one off, a generation block whose sum word is wrong, a record of type 8. Every
