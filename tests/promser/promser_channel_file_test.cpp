@@ -35,23 +35,6 @@ Bytes ChannelFileRecord(std::uint16_t number, std::uint16_t rxKHz, std::uint8_t 
           0x17, 0x01};
 }
 
-void Put16(Bytes& img, std::size_t at, std::uint32_t v) {
-  img.at(at) = static_cast<std::uint8_t>(v >> 8);
-  img.at(at + 1) = static_cast<std::uint8_t>(v & 0xFF);
-}
-
-// Appends a record to an expected image behind the last one.
-void AppendRecord(Bytes& img, std::size_t& write, std::size_t& last, std::uint8_t type,
-                  std::uint16_t sizePtr, std::uint8_t count, const Bytes& body) {
-  Put16(img, last + 1, static_cast<std::uint32_t>(write));
-  const std::uint8_t h[6] = {type, 0xFF, 0xFF, static_cast<std::uint8_t>(sizePtr >> 8),
-                             static_cast<std::uint8_t>(sizePtr & 0xFF), count};
-  std::copy(h, h + 6, img.begin() + static_cast<long>(write));
-  std::copy(body.begin(), body.end(), img.begin() + static_cast<long>(write + 6));
-  last = write;
-  write += 6 + body.size();
-}
-
 int SecondsOfDay(const dos::DateTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
 
 class PromserChannelFileTest : public promser_test::PromserFixture {
@@ -150,9 +133,7 @@ TEST_F(PromserChannelFileTest, SelectFileThenProgramKeepsTheEpromsNumbersAndOnly
     // filler.
     const Bytes now = ReadFile("eprom.dat");
     ASSERT_EQ(now.size(), g.image.size());
-    Bytes want = g.image;
-    std::size_t write = g.endOfChain;
-    std::size_t last = g.lastHeader;
+    golden::AppendedRecords want{g.image, g.endOfChain, g.lastHeader};
     golden::Channel c42{.number = 42,
                         .rxKHz = 4000,
                         .rxHund = 25,
@@ -160,14 +141,13 @@ TEST_F(PromserChannelFileTest, SelectFileThenProgramKeepsTheEpromsNumbersAndOnly
                         .optA = golden::OptionA(3, true, 3, true, false, true),
                         .optB = golden::OptionB(true, true, true, true)};
     const auto item = golden::ChannelItem(golden::k4630, c42);
-    AppendRecord(want, write, last, 1, golden::kChannelSizeAt, 1, Bytes(item.begin(), item.end()));
-    AppendRecord(want, write, last, 2, golden::kGeneralSizeAt, 1,
-                 golden::GeneralItem(golden::k4630, golden::kGoldenOrder, golden::kGoldenSerial,
-                                     0x7A));
+    want.Record(1, golden::kChannelSizeAt, 1, Bytes(item.begin(), item.end()));
+    want.Record(2, golden::kGeneralSizeAt, 1,
+                golden::GeneralItem(golden::k4630, golden::kGoldenOrder, golden::kGoldenSerial, 0x7A));
     // The third slot of the history record: the stamp of this run, taken between the two
     // looks at the clock.
     const std::size_t slot = g.historyAt + 6u + 2u * golden::kHistorySlotSize;
-    want[g.historyAt + 5u] = static_cast<std::uint8_t>(want[g.historyAt + 5u] << 1);
+    want.img[g.historyAt + 5u] = static_cast<std::uint8_t>(want.img[g.historyAt + 5u] << 1);
     const Bytes stamp(now.begin() + static_cast<long>(slot),
                       now.begin() + static_cast<long>(slot + 5));
     bool stampInWindow = false;
@@ -177,11 +157,10 @@ TEST_F(PromserChannelFileTest, SelectFileThenProgramKeepsTheEpromsNumbersAndOnly
       stampInWindow = stampInWindow || Bytes(p.begin(), p.end()) == stamp;
     }
     EXPECT_TRUE(stampInWindow);
-    std::copy(stamp.begin(), stamp.end(), want.begin() + static_cast<long>(slot));
-    const auto end = golden::EndItem();
-    AppendRecord(want, write, last, 1, golden::kChannelSizeAt, 1, Bytes(end.begin(), end.end()));
-    golden::SealAt(want, static_cast<std::uint16_t>(slot + 5), golden::ModelId(golden::k4630));
-    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(now[i], want[i]) << "byte " << i;
+    std::copy(stamp.begin(), stamp.end(), want.img.begin() + static_cast<long>(slot));
+    want.End();
+    golden::SealAt(want.img, static_cast<std::uint16_t>(slot + 5), golden::ModelId(golden::k4630));
+    for (std::size_t i = 0; i < want.img.size(); ++i) ASSERT_EQ(now[i], want.img[i]) << "byte " << i;
   }
 }
 
