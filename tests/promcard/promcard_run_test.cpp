@@ -28,6 +28,18 @@ namespace {
 using promcard_test::Bytes;
 using promser_test::Pattern;
 
+// The radio types of the runs through the simulated card, and the key that picks each from
+// the first in the list.
+struct RadioCase {
+  const char* name;
+  golden::Model model;
+  std::uint16_t radioKey;
+};
+const RadioCase kRadioCases[] = {
+    {"4633, 27C512", golden::k4633, scr::kbDown},
+    {"4630, 27C256 at 12.5 volts", golden::k4630, scr::kbRight},
+};
+
 class PromcardRunTest : public promcard_test::CardFixture {
  protected:
   void SetUp() override {
@@ -70,6 +82,25 @@ class PromcardRunTest : public promcard_test::CardFixture {
     });
     Type(scr::kbEnter);
   }
+  // The banner, then the radio type chosen with `radioKey` from the first.
+  void StartWithRadio(std::uint16_t radioKey) {
+    Banner();
+    Type(radioKey);
+    Type(scr::kbEnter);
+  }
+  // eprom.bin as the EPROM of the simulated card, with the golden image g: a 27C512 holds the
+  // transceiver's half (pattern bytes from `seed`) in front of it. Returns what the file holds.
+  Bytes ChipWithGoldenImage(const golden::Golden& g, std::uint32_t seed) {
+    Bytes chip = g.image;
+    if (!golden::Is32K(g.model)) {
+      chip = Pattern(32768, seed);
+      chip.insert(chip.end(), g.image.begin(), g.image.end());
+    }
+    WriteFile("eprom.bin", chip);
+    UseSimulationFile("eprom.bin");
+    ResetCardDriver();
+    return chip;
+  }
   void HolderPicture() {
     At([] { EXPECT_EQ(WindowText(26, 23, 25), " Hit Return when ready.. ") << ScreenDump(); });
     Type(scr::kbEnter);
@@ -90,33 +121,15 @@ class PromcardRunTest : public promcard_test::CardFixture {
 };
 
 TEST_F(PromcardRunTest, ReadProgramReadAgainThroughTheSimulatedCard) {
-  struct Case {
-    const char* name;
-    golden::Model model;
-    std::uint16_t radioKey;
-  };
-  const Case cases[] = {
-      {"4633, 27C512", golden::k4633, scr::kbDown},
-      {"4630, 27C256 at 12.5 volts", golden::k4630, scr::kbRight},
-  };
-  for (const auto& c : cases) {
+  for (const RadioCase& c : kRadioCases) {
     SCOPED_TRACE(c.name);
     keys_->clearScript();
     const golden::Golden g = golden::GoldenFor(c.model);
     const bool whole64 = !golden::Is32K(c.model);
-    Bytes chip = g.image;
-    if (whole64) {
-      chip = Pattern(32768, 52);  // the transceiver's half
-      chip.insert(chip.end(), g.image.begin(), g.image.end());
-    }
-    WriteFile("eprom.bin", chip);
-    UseSimulationFile("eprom.bin");
-    ResetCardDriver();
+    const Bytes chip = ChipWithGoldenImage(g, 52);
     promcore::ImageLoaded = promcore::ImageVerified = false;
 
-    Banner();
-    Type(c.radioKey);
-    Type(scr::kbEnter);
+    ASSERT_NO_FATAL_FAILURE(StartWithRadio(c.radioKey));
     Pick(1, 3);  // READ EPROM
     HolderPicture();
     ExpectInformation(g, 1);
@@ -155,33 +168,15 @@ TEST_F(PromcardRunTest, ReadProgramReadAgainThroughTheSimulatedCard) {
 // COPY EPROM with one simulated socket: the operator swaps the file for a blank one while the
 // program asks for the destination EPROM, and the copy lands in the new file.
 TEST_F(PromcardRunTest, CopyOntoABlankChipSwappedInAtTheDestinationPrompt) {
-  struct Case {
-    const char* name;
-    golden::Model model;
-    std::uint16_t radioKey;
-  };
-  const Case cases[] = {
-      {"4633, 27C512", golden::k4633, scr::kbDown},
-      {"4630, 27C256 at 12.5 volts", golden::k4630, scr::kbRight},
-  };
-  for (const auto& c : cases) {
+  for (const RadioCase& c : kRadioCases) {
     SCOPED_TRACE(c.name);
     keys_->clearScript();
     const golden::Golden g = golden::GoldenFor(c.model);
     const bool whole64 = !golden::Is32K(c.model);
-    Bytes source = g.image;
-    if (whole64) {
-      source = Pattern(32768, 77);
-      source.insert(source.end(), g.image.begin(), g.image.end());
-    }
+    const Bytes source = ChipWithGoldenImage(g, 77);
     const Bytes blank(source.size(), 0xFF);
-    WriteFile("eprom.bin", source);
-    UseSimulationFile("eprom.bin");
-    ResetCardDriver();
 
-    Banner();
-    Type(c.radioKey);
-    Type(scr::kbEnter);
+    ASSERT_NO_FATAL_FAILURE(StartWithRadio(c.radioKey));
     Pick(1, 6);  // COPY EPROM
     At([] { EXPECT_TRUE(OnScreen(" Insert source EPROM. ")) << ScreenDump(); });
     HolderPicture();
