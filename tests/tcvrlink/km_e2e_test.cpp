@@ -64,6 +64,23 @@ class KmOnPty : public ::testing::Test {
 
   static void post(ushort command) { testsupport::postCommand(command); }
 
+  // km from C:\KM with the memory and the overlays it asks for, run until it ends.
+  static int runKm() {
+    KmParts parts = standardParts();
+    parts.freeHeap = [] { return std::uint64_t{1} << 30; };
+    parts.overlay = [](const std::string&, const std::vector<std::string>&) { return 2; };
+    std::string self = "C:\\KM";
+    char* argv[] = {self.data(), nullptr};
+    return kmMain(1, argv, parts);
+  }
+  // The printout offered after a programming (print when programming: ask, by default): No.
+  void pushDeclinePrint() {
+    hb->pushCall([this] {
+      if (!hb->contains("Do you wish to print the channel list now?")) return;
+      if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmNo);
+    });
+  }
+
   linktest::PumpClock clock;
   sim::PtyTransceiver pty;
   linktest::ScopedEnv com1;
@@ -101,10 +118,7 @@ TEST_P(KmEndToEnd, ProgramThenReadBackIntoAnEmptyList) {
   hb->pushKey(scr::kbEnter);
   // With the file and print managers in the program the printout is offered next (print
   // when programming: ask, by default): No.
-  hb->pushCall([&] {
-    if (!screenShows(hb, "Do you wish to print the channel list now?")) return;
-    if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmNo);
-  });
+  pushDeclinePrint();
   hb->pushMouseMove(0, 24, 0);
   hb->pushCall([&] {
     ChannelStore::clearList(0);
@@ -118,12 +132,7 @@ TEST_P(KmEndToEnd, ProgramThenReadBackIntoAnEmptyList) {
     post(cmQuit);
   });
 
-  KmParts parts = standardParts();
-  parts.freeHeap = [] { return std::uint64_t{1} << 30; };
-  parts.overlay = [](const std::string&, const std::vector<std::string>&) { return 2; };
-  std::string self = "C:\\KM";
-  char* argv[] = {self.data(), nullptr};
-  EXPECT_EQ(kmMain(1, argv, parts), 0);
+  EXPECT_EQ(runKm(), 0);
 
   EXPECT_TRUE(askedToProgram);
   EXPECT_TRUE(programmed);
@@ -187,10 +196,7 @@ TEST_P(KmEndToEnd, TheTerminalShowsTheStateBeforeTheLinkWaits) {
   hb->pushKey(scr::kbEnter);
   hb->pushWait(20000);
   hb->pushKey(scr::kbEnter);  // "Programmed Successfully."
-  hb->pushCall([&] {
-    if (!screenShows(hb, "Do you wish to print the channel list now?")) return;
-    if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmNo);
-  });
+  pushDeclinePrint();
   hb->pushMouseMove(0, 24, 0);
   hb->pushCall([&] { ChannelStore::clearModified(0); });
   hb->pushKey(scr::kbAltR);
@@ -202,12 +208,7 @@ TEST_P(KmEndToEnd, TheTerminalShowsTheStateBeforeTheLinkWaits) {
   hb->pushMouseMove(0, 24, 0);
   hb->pushCall([&] { post(cmQuit); });
 
-  KmParts parts = standardParts();
-  parts.freeHeap = [] { return std::uint64_t{1} << 30; };
-  parts.overlay = [](const std::string&, const std::vector<std::string>&) { return 2; };
-  std::string self = "C:\\KM";
-  char* argv[] = {self.data(), nullptr};
-  EXPECT_EQ(kmMain(1, argv, parts), 0);
+  EXPECT_EQ(runKm(), 0);
 
   EXPECT_TRUE(listShown);
   ASSERT_TRUE(programSeen);
@@ -283,10 +284,7 @@ TEST_P(KmFieldOrders, ProgramThenVerifyFindsTheTransceiverEqual) {
   hb->pushWait(30000);
   hb->pushCall([&] { programmed = screenShows(hb, "Programmed Successfully."); });
   hb->pushKey(scr::kbEnter);
-  hb->pushCall([&] {
-    if (!screenShows(hb, "Do you wish to print the channel list now?")) return;
-    if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView)) box->endModal(cmNo);
-  });
+  pushDeclinePrint();
   hb->pushMouseMove(0, 24, 0);
   hb->pushKey(scr::kbAltV);
   hb->pushWait(30000);
@@ -297,12 +295,7 @@ TEST_P(KmFieldOrders, ProgramThenVerifyFindsTheTransceiverEqual) {
   hb->pushMouseMove(0, 24, 0);
   hb->pushCall([] { post(cmQuit); });
 
-  KmParts parts = standardParts();
-  parts.freeHeap = [] { return std::uint64_t{1} << 30; };
-  parts.overlay = [](const std::string&, const std::vector<std::string>&) { return 2; };
-  std::string self = "C:\\KM";
-  char* argv[] = {self.data(), nullptr};
-  EXPECT_EQ(kmMain(1, argv, parts), 0);
+  EXPECT_EQ(runKm(), 0);
 
   EXPECT_TRUE(programmed);
   std::vector<std::int16_t> held;
