@@ -194,8 +194,7 @@ TEST_F(DataFileTest, MergeThroughASymbolicLinkReplacesTheFileItNames) {
   const Bytes image = Pattern(32768, 32);
   const Bytes old32 = Pattern(32768, 33);
   const Bytes old64 = Pattern(65536, 34);
-  Bytes merged64 = old64;
-  std::copy(image.begin(), image.end(), merged64.begin() + 32768);
+  const Bytes merged64 = promser_test::WithUpperHalf(old64, image);
   struct Case {
     const char* name;
     Bytes before;

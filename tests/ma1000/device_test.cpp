@@ -178,8 +178,7 @@ TEST_F(DeviceTest, ProgramReplacesTheIntelHexFileByACompleteNewOne) {
   const Bytes b32 = Pattern(32768, 52);
   const Bytes b64 = Pattern(65536, 53);
   const Bytes image = Pattern(32768, 54);
-  Bytes merged64 = b64;
-  std::copy(image.begin(), image.end(), merged64.begin() + 32768);
+  const Bytes merged64 = promser_test::WithUpperHalf(b64, image);
   struct Case {
     const char* name;
     Bytes before;

@@ -67,4 +67,10 @@ Bytes Pattern(std::size_t size, std::uint32_t seed) {
   return b;
 }
 
+Bytes WithUpperHalf(const Bytes& file64, const Bytes& image32) {
+  Bytes merged = file64;
+  std::copy(image32.begin(), image32.end(), merged.begin() + 32768);
+  return merged;
+}
+
 }  // namespace promser_test

@@ -23,5 +23,7 @@ bool ParseHexText(const std::string& text, Bytes& binary);
 
 // A 32 KB or 64 KB binary of pseudo-random bytes with runs of FFh (left out of Intel HEX).
 Bytes Pattern(std::size_t size, std::uint32_t seed);
+// A 64 KB data file with a 32 KB image merged in: its lower half kept, the image in the upper.
+Bytes WithUpperHalf(const Bytes& file64, const Bytes& image32);
 
 }  // namespace promser_test
