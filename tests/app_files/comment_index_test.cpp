@@ -13,6 +13,19 @@ namespace {
 class CommentIndexTest : public FilesTest {
  protected:
   static Bytes prefix(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + long(n)); }
+  // C:\DATA with the index `old`, whose temporary file cannot be created as a file (a
+  // directory holds its name); the error box of the next rewrite is answered with Enter, and
+  // `shown` set when it came, titled, with the temporary file's name.
+  void tempFileBlocked(const std::string& old, bool& shown) {
+    startApp();
+    writeHost("DATA/COMMENTS.KV", old);
+    std::filesystem::create_directory(host("DATA/COMMENTS.TMP"));
+    hb->pushCall([this, &shown] {
+      shown = hb->contains("The file comments file 'COMMENTS.TMP' could not be created.") &&
+              hb->contains("Error");
+    });
+    hb->pushKey(kbEnter);
+  }
 };
 
 TEST_F(CommentIndexTest, FreshDirectoryGetsAnEmptyIndexAndEntriesAreAppendedWithLineEndsInFront) {
@@ -146,17 +159,10 @@ TEST_F(CommentIndexTest, RemoveRewritesWithoutTheNameAndWithoutEmptyLines) {
 }
 
 TEST_F(CommentIndexTest, FailedRewriteLeavesTheOldIndexAndSaysSo) {
-  startApp();
   const std::string old = "\r\nBOAT.KVM,Ship\r\nBASE.KVM,Home";
-  writeHost("DATA/COMMENTS.KV", old);
-  std::filesystem::create_directory(host("DATA/COMMENTS.TMP"));  // cannot be created as a file
-  CommentIndex index("C:\\DATA");
   bool shown = false;
-  hb->pushCall([&] {
-    shown = hb->contains("The file comments file 'COMMENTS.TMP' could not be created.") &&
-            hb->contains("Error");
-  });
-  hb->pushKey(kbEnter);
+  tempFileBlocked(old, shown);
+  CommentIndex index("C:\\DATA");
   index.remove("BOAT.KVM");
   EXPECT_TRUE(shown);
   EXPECT_EQ(readHost("DATA/COMMENTS.KV"), old);
@@ -181,14 +187,10 @@ TEST_F(CommentIndexTest, RenameMovesTheCommentToTheNewName) {
 }
 
 TEST_F(CommentIndexTest, FailedRenameLeavesTheIndexAsItWas) {
-  startApp();
   const std::string old = "\r\nCOPY.KVM,Spare\r\nBOAT.KVM,Ship";
-  writeHost("DATA/COMMENTS.KV", old);
-  std::filesystem::create_directory(host("DATA/COMMENTS.TMP"));  // cannot be created as a file
-  CommentIndex index("C:\\DATA");
   bool shown = false;
-  hb->pushCall([&] { shown = hb->contains("The file comments file 'COMMENTS.TMP' could not be created."); });
-  hb->pushKey(kbEnter);
+  tempFileBlocked(old, shown);
+  CommentIndex index("C:\\DATA");
   index.rename("COPY.KVM", "SPARE.KVM");
   EXPECT_TRUE(shown);
   EXPECT_EQ(readHost("DATA/COMMENTS.KV"), old);  // the comment is not doubled under the new name
