@@ -29,6 +29,17 @@ class DeviceTest : public promser_test::PromserFixture {
  protected:
   static Bytes Buffer() { return Bytes(ImageBuffer, ImageBuffer + kImageSize); }
   static std::string Hex(const Bytes& b) { return promser_test::HexText(b); }
+  // READ EPROM refuses the data file: no image loaded, nothing taken for Intel HEX, and the
+  // file as it was, the only one.
+  void ExpectReadRefused(const Bytes& file) {
+    bool ok = true;
+    ReadEprom(ok, true);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(ImageLoaded);
+    EXPECT_EQ(DataFileIsHex, 0);
+    EXPECT_TRUE(ReadFile("eprom.dat") == file);
+    EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+  }
 };
 
 TEST_F(DeviceTest, MissingDataFileNamesItAndWaitsForReturn) {
@@ -308,16 +319,11 @@ TEST_F(DeviceTest, DamagedIntelHexIsReportedAndLeftAsItWas) {
        "Invalid Record (line 2), IntelHex File Corrupted ! "},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     WriteText("eprom.dat", c.text);
     At([&] { EXPECT_EQ(WindowText(1, 17, c.message.size()), c.message) << ScreenDump(); });
     TypeText("\r");
-    bool ok = true;
-    ReadEprom(ok, true);
-    EXPECT_FALSE(ok) << c.name;
-    EXPECT_FALSE(ImageLoaded) << c.name;
-    EXPECT_EQ(DataFileIsHex, 0) << c.name;
-    EXPECT_EQ(ReadText("eprom.dat"), c.text) << c.name;
-    EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"}) << c.name;
+    ExpectReadRefused(Bytes(c.text.begin(), c.text.end()));
     RemoveWorkFileAtExit();  // nothing to remove
     EXPECT_EQ(ReadText("eprom.dat"), c.text) << c.name;
   }
@@ -383,16 +389,11 @@ TEST_F(DeviceTest, DamagedOrOversizedIntelHexIsStillRefused) {
        "File Too Large For An EPROM, IntelHex File Not Converted ! "},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     WriteFile("eprom.dat", c.file);
     At([&] { EXPECT_TRUE(OnScreen(c.message)) << c.name << "\n" << ScreenDump(); });
     TypeText("\r");
-    bool ok = true;
-    ReadEprom(ok, true);
-    EXPECT_FALSE(ok) << c.name;
-    EXPECT_FALSE(ImageLoaded) << c.name;
-    EXPECT_EQ(DataFileIsHex, 0) << c.name;
-    EXPECT_TRUE(ReadFile("eprom.dat") == c.file) << c.name;
-    EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"}) << c.name;
+    ExpectReadRefused(c.file);
   }
   EXPECT_EQ(keys_->pending(), 0u);
 }
