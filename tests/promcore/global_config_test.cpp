@@ -347,6 +347,21 @@ class GcfProgramTest : public promcore_test::ImageFixture {
     ProgramEprom(ProgramFailed);
     ASSERT_FALSE(ProgramFailed) << ScreenDump();
   }
+  // Answers with Space, in turn, the box that names each record of `ids` whose built-in bytes
+  // are used; `reason`, where given, is the line below the record's ID for each (22 columns).
+  void AnswerTheDefaultSettingsBoxes(std::initializer_list<int> ids,
+                                     std::string (*reason)(int) = nullptr) {
+    for (int id : ids) {
+      At([this, id, reason] {
+        EXPECT_EQ(WindowText(10, 12, 41), " Using default settings for Record ID = " +
+                                              std::to_string(id)) << ScreenDump();
+        if (reason != nullptr) {
+          EXPECT_EQ(WindowText(10, 13, 22), reason(id));
+        }
+      });
+      Type(scr::kbSpace);
+    }
+  }
   // The image in the buffer, byte for byte.
   void ExpectImage(const golden::Image& want) {
     const golden::Image got(ImageBuffer, ImageBuffer + golden::kImageSize);
@@ -426,13 +441,7 @@ TEST_F(GcfProgramTest, FileWithoutTheRecordsGivesTheBoxesAndTheBuiltInBytes) {
   Type(scr::kbEnter);
   // One box for each record asked for: general, two tone, selcall, selnac, then the response
   // record's length and the response record itself.
-  for (int id : {2, 4, 5, 6, 7, 7}) {
-    At([&, id] {
-      EXPECT_EQ(WindowText(10, 12, 41), " Using default settings for Record ID = " +
-                                            std::to_string(id));
-    });
-    Type(scr::kbSpace);
-  }
+  AnswerTheDefaultSettingsBoxes({2, 4, 5, 6, 7, 7});
   ASSERT_NO_FATAL_FAILURE(Program());
 
   ExpectImage(golden::Golden4633WithBuiltInSettings(kNow));
@@ -447,14 +456,9 @@ TEST_F(GcfProgramTest, RecordsOfLengthZeroGiveTheBoxesAndTheBuiltInBytes) {
   Type(scr::kbEnter);
   // General, two tone and selcall are too short; selnac is missing; the response record's
   // length is asked for, then the record itself.
-  for (int id : {2, 4, 5, 6, 7, 7}) {
-    At([&, id] {
-      EXPECT_EQ(WindowText(10, 12, 41), " Using default settings for Record ID = " +
-                                            std::to_string(id)) << ScreenDump();
-      EXPECT_EQ(WindowText(10, 13, 22), id == 6 ? std::string(22, ' ') : " The record's length 0");
-    });
-    Type(scr::kbSpace);
-  }
+  AnswerTheDefaultSettingsBoxes({2, 4, 5, 6, 7, 7}, [](int id) {
+    return id == 6 ? std::string(22, ' ') : std::string(" The record's length 0");
+  });
   ASSERT_NO_FATAL_FAILURE(Program());
 
   ExpectImage(golden::Golden4633WithBuiltInSettings(kNow));
