@@ -349,6 +349,15 @@ class SimCardFile : public ::testing::Test {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   }
+  // A blank 32 KB file a/eprom.bin in the card, byte 5 programmed to 00h, and then the file's
+  // directory renamed to b: the card holds contents it cannot save. path: the file under a.
+  void unsavedWhileTheDirectoryIsGone(Mps1Card& c, std::string& path) {
+    fs::create_directory(dir_ + "/a");
+    path = write("a/eprom.bin", std::vector<std::uint8_t>(0x8000, 0xFF));
+    ASSERT_TRUE(c.attachFile(path));
+    pulse256(c, 5, 0x00);
+    fs::rename(dir_ + "/a", dir_ + "/b");
+  }
 
   std::string dir_;
 };
@@ -437,12 +446,9 @@ TEST_F(SimCardFile, PoweringTheSocketReadsTheFile) {
 }
 
 TEST_F(SimCardFile, UnsavedContentsOutliveAPowerCycle) {
-  fs::create_directory(dir_ + "/a");
-  const std::string path = write("a/eprom.bin", std::vector<std::uint8_t>(0x8000, 0xFF));
   Mps1Card c;
-  ASSERT_TRUE(c.attachFile(path));
-  pulse256(c, 5, 0x00);
-  fs::rename(dir_ + "/a", dir_ + "/b");
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(unsavedWhileTheDirectoryIsGone(c, path));
   c.out(kA, kOff);  // the save fails
   EXPECT_TRUE(c.dirty());
   EXPECT_NE(c.takeSaveFailure().find("temporary"), std::string::npos);
@@ -456,12 +462,9 @@ TEST_F(SimCardFile, UnsavedContentsOutliveAPowerCycle) {
 }
 
 TEST_F(SimCardFile, FailedSaveLeavesTheFile) {
-  fs::create_directory(dir_ + "/a");
-  const std::string path = write("a/eprom.bin", std::vector<std::uint8_t>(0x8000, 0xFF));
   Mps1Card c;
-  ASSERT_TRUE(c.attachFile(path));
-  pulse256(c, 5, 0x00);
-  fs::rename(dir_ + "/a", dir_ + "/b");  // the file's directory is gone
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(unsavedWhileTheDirectoryIsGone(c, path));
   EXPECT_FALSE(c.save());
   EXPECT_TRUE(c.dirty());
   EXPECT_NE(c.problem().find("temporary"), std::string::npos);
