@@ -64,6 +64,11 @@ KmParts standardParts() {
     // moment (an object that is not there receives nothing).
     link->setTargets([](TEvent& event) { if (fileManager != nullptr) fileManager->handleEvent(event); },
                      [](TEvent& event) { if (channelEditor != nullptr) channelEditor->handleEvent(event); });
+    // Program first asks the editor's focused field to check its value, as Save does.
+    link->setFieldCheck([] {
+      auto* editor = dynamic_cast<ChannelEditor*>(channelEditor);
+      return editor == nullptr || editor->validateCurrent();
+    });
     return link;
   };
   parts.freeHeap = systemFreeHeap;

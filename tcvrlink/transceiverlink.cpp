@@ -395,7 +395,9 @@ void TransceiverLink::readChannels() {
 }
 
 void TransceiverLink::program() {
-  if (box("Sure you wish to program transceiver ?\n(Channels maybe over written.)", mfError | mfOKCancel,
+  // A value its field refuses (a frequency out of range) is never sent.
+  if ((!fieldCheck_ || fieldCheck_()) &&
+      box("Sure you wish to program transceiver ?\n(Channels maybe over written.)", mfError | mfOKCancel,
           hcDialog) == cmOK) {
     bool ok = establish();
     if (ok) {

@@ -57,6 +57,9 @@ class TransceiverLink : public CommandHandler, public PacketLink, public Channel
   // Where the link sends its commands: the file manager (cmSaveFile, cmClearFileName,
   // cmProgrammed) and the channel editor (cmRefreshList). Unset targets receive nothing.
   void setTargets(std::function<void(TEvent&)> fileManager, std::function<void(TEvent&)> channelEditor);
+  // Asked before the transceiver is programmed whether the value being typed is one its field
+  // accepts (the field shows its message when it is not); false sends nothing. Unset: accepted.
+  void setFieldCheck(std::function<bool()> check) { fieldCheck_ = std::move(check); }
 
   void handleEvent(TEvent& event) override;
 
@@ -97,6 +100,7 @@ class TransceiverLink : public CommandHandler, public PacketLink, public Channel
 
   std::function<void(TEvent&)> fileManager_;
   std::function<void(TEvent&)> channelEditor_;
+  std::function<bool()> fieldCheck_;
   PacketBuffer packet_;
 };
 

@@ -277,4 +277,30 @@ TEST(KmInTerminal, AReadShowsTheEmptiedListWhileTheTransceiverIsSilent) {
   EXPECT_EQ(t.capture().find("2,182"), std::string::npos) << t.capture();
 }
 
+// A frequency its field refuses, typed over Tx/Rx and not yet left: Alt-W shows the field's
+// message and sends nothing to the transceiver; the value typed afresh then programs.
+TEST(KmInTerminal, ARefusedFrequencyBeingTypedIsNotProgrammed) {
+  TMUX_SKIP_IF_MISSING();
+  KmWithSimulator km;
+  ASSERT_NO_FATAL_FAILURE(km.start());
+  harness::TmuxSession& t = km.t();
+  t.sendText("3");
+  t.sendKeys({"Tab"});
+  t.sendText("1");
+  ASSERT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
+  t.sendKeys({"M-w"});
+  const int first = waitForEither(t, "Frequency out of range.", "Sure you wish to program transceiver ?");
+  EXPECT_EQ(first, 1) << t.capture();
+  if (first == 2) t.sendKeys({"Escape"});
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
+  usleep(500 * 1000);
+  EXPECT_EQ(readFile(km.simLog()).find("< "), std::string::npos) << "nothing goes to the transceiver";
+
+  t.sendKeys({"BSpace"});
+  t.sendText("2182");
+  ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
+  ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint("Enter transmit frequency"));
+}
+
 }  // namespace

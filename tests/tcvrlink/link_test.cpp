@@ -265,6 +265,30 @@ TEST_P(LinkTest, ProgramCancelledSendsNothing) {
   EXPECT_TRUE(toFileManager.empty());
 }
 
+// Program first asks whether the value being typed is one its field accepts: a refused one
+// (the field has shown its message) sends nothing and asks nothing; an accepted one programs.
+TEST_P(LinkTest, ProgramAsksTheFieldFirstAndSendsNothingWhenItRefuses) {
+  linktest::fillMainList({makeSlot(3, {1, 0}, kNoFrequency, "U", "E", "S")});
+  int asked = 0;
+  bool accepted = false;
+  link().setFieldCheck([&] {
+    ++asked;
+    return accepted;
+  });
+  command(cmProgramTransceiver);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(ui.texts().empty());
+  EXPECT_TRUE(ids().empty());
+  EXPECT_TRUE(toFileManager.empty());
+
+  accepted = true;
+  linktest::fillMainList({makeSlot(3, {2182, 0}, kNoFrequency, "U", "E", "S")});
+  command(cmProgramTransceiver);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(shown("Programmed Successfully."));
+  EXPECT_EQ(count(pkChannel), 1u);
+}
+
 TEST_P(LinkTest, WrongModelIsRefused) {
   tcvr().setModel(GetParam() == sim::Model::m5860 ? sim::Model::m5720 : sim::Model::m5860);
   linktest::fillMainList({makeSlot(3, {2182, 0}, kNoFrequency, "U", "E", "S")});
