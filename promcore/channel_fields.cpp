@@ -123,6 +123,9 @@ void commitTxRx(const std::string& Text, int Row, ChannelNode* Node, bool& Ok) {
   else
     storeFrequency(r.TxKHz, r.TxHundredths, f);
   r.TxEnabled = empty ? 0 : 1;
+  // The Rx field shows the receive frequency of an inhibited channel and is blank on an
+  // active simplex one: what it shows may have changed with the TxRxFreq field.
+  DrawField(Node, kFieldRx, Row, false);
   Ok = true;
 }
 

@@ -128,4 +128,32 @@ TEST_F(PromserTerminal, SignalThatEndsTheProgramLeavesTheIntelHexDataFileAsItWas
   }
 }
 
+// CHANNEL ENTRY on a simplex channel (2182.0 kHz, Rx blank): "inhibit" or a blanked TxRxFreq
+// stops transmission and keeps the frequency as the receive frequency, and the Rx field shows
+// it as soon as the TxRxFreq field is left (here to the Chan field, which redraws nothing else).
+TEST_F(PromserTerminal, InhibitedSimplexChannelShowsItsReceiveFrequency) {
+  TMUX_SKIP_IF_MISSING();
+  const golden::Golden g = golden::Golden4630();
+  Write("eprom.dat", std::string(g.image.begin(), g.image.end()));
+  for (const char* typed : {"inhibit ", "        "}) {
+    SCOPED_TRACE(std::string("typed '") + typed + "'");
+    TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
+    o.workDir = dir_;
+    TmuxSession t(o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+    t.sendKeys({"Right", "Enter"});  // 4630
+    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+    t.sendKeys({"Down", "Down", "Down", "Enter"});  // CHANNEL ENTRY
+    ASSERT_TRUE(t.waitFor("Channels:6")) << t.capture();
+    ASSERT_NE(t.lines().at(4).find("    1   2182.0      "), std::string::npos) << t.capture();
+    t.sendKeys({"Tab"});
+    t.sendText(typed);
+    t.sendKeys({"Left"});
+    EXPECT_TRUE(t.waitFor("    1   INHIBIT  2182.0")) << t.capture();
+  }
+}
+
 }  // namespace
