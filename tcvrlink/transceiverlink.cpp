@@ -108,6 +108,14 @@ void ProgressWindow::draw() {
   }
 }
 
+void ProgressWindow::setState(ushort aState, bool enable) {
+  TDialog::setState(aState, enable);
+  if ((aState & sfActive) == 0 || (state & sfVisible) == 0 || owner == nullptr) return;
+  for (std::size_t row = 0; row < lines_.size(); ++row) {
+    if (!lines_[row].empty()) drawLine(static_cast<int>(row));
+  }
+}
+
 TransceiverLink::TransceiverLink() : PacketLink(), ChannelStore() {
   verifyMode = 0;
   tooManyChannels = 0;

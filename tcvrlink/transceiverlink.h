@@ -42,6 +42,9 @@ class ProgressWindow : public TDialog {
   // the text from offset 1.
   void setLine(int row, const std::string& text);
   void draw() override;
+  // The frame redraws itself, interior and all, when the window is selected or left: the
+  // lines are written again over it.
+  void setState(ushort aState, bool enable) override;
 
  private:
   void drawLine(int row);

@@ -303,4 +303,34 @@ TEST(KmInTerminal, ARefusedFrequencyBeingTypedIsNotProgrammed) {
   ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint("Enter transmit frequency"));
 }
 
+// After a Verify a click on its window selects it: its lines stay on it. A click on its close
+// icon then closes it, and what is typed goes to the grid.
+TEST(KmInTerminal, TheVerifyWindowKeepsItsLinesWhenClickedAndClosesByItsIcon) {
+  TMUX_SKIP_IF_MISSING();
+  KmWithSimulator km;
+  ASSERT_NO_FATAL_FAILURE(km.startAndTypeChannel());
+  harness::TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint());
+  t.sendKeys({"M-v"});
+  ASSERT_TRUE(t.waitFor("Channels verified ok.", 20000)) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitForGone("Channels verified ok.")) << t.capture();
+  ASSERT_TRUE(t.waitFor("Output Packets:")) << t.capture();
+
+  // The 42 x 9 window is centred on the desktop: columns 19 to 60, lines 8 to 16.
+  ASSERT_TRUE(t.sendBytes("\x1b[<0;30;12M\x1b[<0;30;12m"));
+  ASSERT_TRUE(t.waitFor("[\xe2\x96\xa0]\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90 Verification In Progress")) << t.capture();
+  usleep(300 * 1000);
+  const std::string selected = t.capture();
+  EXPECT_NE(selected.find("Verifying Channel List:"), std::string::npos) << selected;
+  EXPECT_NE(selected.find("Output Packets:"), std::string::npos) << selected;
+  EXPECT_NE(selected.find("Retry  Packets: 0"), std::string::npos) << selected;
+
+  ASSERT_TRUE(t.sendBytes("\x1b[<0;22;9M\x1b[<0;22;9m"));
+  ASSERT_TRUE(t.waitForGone("Verification In Progress")) << t.capture();
+  t.sendText("4125");
+  t.sendKeys({"Tab"});
+  EXPECT_TRUE(t.waitFor("4,125", 3000)) << t.capture();
+}
+
 }  // namespace

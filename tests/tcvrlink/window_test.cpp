@@ -160,6 +160,25 @@ TEST_F(DesktopTest, AfterAVerifyTheWindowStaysAndTheKeyboardGoesBack) {
   EXPECT_EQ(TProgram::deskTop->current, editor);
 }
 
+// Selecting the window (a click on it) and leaving it again redraw its frame: its lines stay.
+TEST_F(DesktopTest, TheWindowKeepsItsLinesWhenSelectedAndLeft) {
+  storeThree(pty.device());
+  auto* editor = new KeyWindow;
+  TProgram::deskTop->insert(editor);
+  theLink();
+  command(cmReadTransceiver);
+  command(cmVerifyTransceiver);
+  ProgressWindow* w = link->progressWindow;
+  ASSERT_NE(w, nullptr);
+  for (TView* selected : {static_cast<TView*>(w), static_cast<TView*>(editor)}) {
+    TProgram::deskTop->setCurrent(selected, normalSelect);
+    EXPECT_EQ(TProgram::deskTop->current, selected);
+    EXPECT_EQ(windowRow(w, 2), padded(" Verifying Channel List:", 40));
+    EXPECT_EQ(windowRow(w, 5), padded(" Output Packets: 7", 40));
+    EXPECT_EQ(windowRow(w, 7), padded(" Retry  Packets: 0", 40));
+  }
+}
+
 TEST_F(DesktopTest, ProgramAfterVerifyShowsItsProgressThereAndRemovesTheWindow) {
   storeThree(pty.device());
   theLink();
