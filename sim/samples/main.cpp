@@ -62,12 +62,61 @@ std::string IntelHex(const Bytes& binary) {
   return text;
 }
 
+// The channels of a sample: numbers, frequencies and options that every model takes and
+// the channel entry editor accepts as they stand (a receive-only channel has no transmit
+// options, a tone pair goes without selcall and emergency, no LU or O for the marine sets).
+std::vector<golden::Channel> SampleChannels(golden::Model m) {
+  using golden::FlagF;
+  using golden::OptionA;
+  using golden::OptionB;
+  const std::uint8_t usb = 3, lsb = 2;  // sideband codes as stored
+  const std::uint8_t optionsOff = OptionB(true, true, true, true);
+  return {
+      // 1: 2182.00, emergency and whistle.
+      {.number = 1, .rxKHz = 2182, .rxHund = 0, .flagF = FlagF(m, false, false),
+       .optA = OptionA(usb, true, 3, true, false, true), .optB = optionsOff},
+      // 2: 4125.50 / 4417.00, lower sideband.
+      {.number = 2, .rxKHz = 4125, .rxHund = 50, .txKHz = 4417, .txHund = 0,
+       .flagF = FlagF(m, true, true), .optA = OptionA(lsb, true, 3, true, false, true),
+       .optB = optionsOff},
+      // 5: 8291.10, receive only.
+      {.number = 5, .rxKHz = 8291, .rxHund = 10, .flagF = FlagF(m, true, true),
+       .optA = OptionA(usb, true, 3, true, false, false), .optB = optionsOff},
+      // 7: 12291.00 / 12300.00, selcall.
+      {.number = 7, .rxKHz = 12291, .rxHund = 0, .txKHz = 12300, .txHund = 0,
+       .flagF = FlagF(m, true, true), .optA = OptionA(usb, true, 3, true, false, true),
+       .optB = OptionB(true, false, true, true)},
+      // 9: 6215.50, two tone T1.
+      {.number = 9, .rxKHz = 6215, .rxHund = 50, .flagF = FlagF(m, true, true),
+       .optA = OptionA(usb, false, 3, true, false, true), .optB = optionsOff},
+      // 12: 16001.00, no options.
+      {.number = 12, .rxKHz = 16001, .rxHund = 0, .flagF = FlagF(m, true, true),
+       .optA = OptionA(usb, true, 3, true, false, true), .optB = optionsOff},
+  };
+}
+
+// The programmed image of a model: identity, channels, general, two-tone (T1 and T2 set),
+// selcall, history with one programming, selcall responses, end record, sealed.
+golden::Image SampleImage(golden::Model m) {
+  golden::ChainImage ci(m);
+  ci.IdentRec(golden::GoldenIdent(m));
+  ci.ChannelsRec(SampleChannels(m));
+  ci.GeneralRec(golden::kGoldenOrder, golden::kGoldenSerial, 0x7B);
+  ci.TwoToneRec({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
+  ci.SelcallRec();
+  ci.HistoryRec({golden::Stamp{1991, 3, 5, 9, 7, 45}});
+  ci.ResponseRec();
+  ci.EndRec();
+  ci.Seal();
+  return ci.image();
+}
+
 // The whole EPROM of a model: the image, below it a blank lower half on a 27C512.
 Bytes Eprom(golden::Model m) {
   Bytes chip;
   if (!golden::Is32K(m)) chip.assign(golden::kImageSize, 0xFF);
-  const golden::Golden g = golden::GoldenFor(m);
-  chip.insert(chip.end(), g.image.begin(), g.image.end());
+  const golden::Image image = SampleImage(m);
+  chip.insert(chip.end(), image.begin(), image.end());
   return chip;
 }
 

@@ -65,7 +65,6 @@ TEST_F(SampleEproms, OneEpromPerModelAndTwoBlankChips) {
     // The image in the upper 32 KB: the model's word sum; below it a blank half.
     const golden::Image image(chip.end() - 0x8000, chip.end());
     EXPECT_EQ(golden::WordSum(image), golden::ModelId(c.model));
-    EXPECT_TRUE(image == golden::GoldenFor(c.model).image);
     EXPECT_TRUE(std::all_of(chip.begin(), chip.end() - 0x8000, [](std::uint8_t b) { return b == 0xFF; }));
     if (peer) {
       const fs::path back = dir_ / "back.bin";
