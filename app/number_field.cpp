@@ -323,8 +323,13 @@ void NumberField::handleEvent(TEvent& event) {
             soundBell();
           }
         } else if (raw == kbBack) {
-          // The comma is not edited: Backspace takes the digit in front of it.
-          if (curPos >= 2 && data[curPos - 1] == ',') --curPos;
+          if (isInhibit) {
+            // "Inhibit" is not text to edit: Backspace empties the field, as Del does.
+            clearField();
+            clearEvent(event);
+          } else if (curPos >= 2 && data[curPos - 1] == ',') {
+            --curPos;  // the comma is not edited: Backspace takes the digit in front of it
+          }
         } else if (raw == kbTab || raw == kbShiftTab || raw == kbDel || raw == kbIns) {
           // on to the input line
         } else {

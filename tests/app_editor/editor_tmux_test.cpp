@@ -242,4 +242,22 @@ TEST(EditorUnderTmux, BackspaceAndDelAroundTheCommaAndThePointTakeTheDigitAtTheC
   EXPECT_EQ(gridRow(t, 0).rfind("║  1   2,105 ", 0), 0u) << t.capture();
 }
 
+// Backspace on "Inhibit" empties the Tx/Rx field, as Del does, and digits go in again.
+TEST(EditorUnderTmux, BackspaceOnInhibitEmptiesTheField) {
+  TMUX_SKIP_IF_MISSING();
+  KmInScratchDir km("km-inhibit-tmux");
+  TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "2182", "2,182"));
+  ASSERT_TRUE(t.sendKeys({"Space"}));
+  EXPECT_EQ(txShown(t, 0), "Inhibit") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  EXPECT_EQ(txShown(t, 0), "") << t.capture();
+  ASSERT_TRUE(t.sendText("3000"));
+  EXPECT_EQ(txShown(t, 0), " 3,000") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+  EXPECT_EQ(gridRow(t, 0).rfind("║  1   3,000 ", 0), 0u) << t.capture();
+}
+
 }  // namespace

@@ -39,6 +39,8 @@ TEST_F(EditorTest, TypingFrequenciesShowsAndStoresThem) {
       {"space again empties", "  ", "", 0xFFFF, 0xFF, 0},
       {"space over a value gives Inhibit", "2000 ", "Inhibit", 0xFFFF, 0xFF, 0},
       {"a digit after Inhibit starts afresh", " 5", "     5", 5, 0, 0},
+      {"backspace empties Inhibit", " \b", "", 0xFFFF, 0xFF, 0},
+      {"and then takes a new value", " \b2182", " 2,182", 2182, 0, 0},
   };
   start();
   for (const Case& c : cases) {
