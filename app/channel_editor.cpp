@@ -316,6 +316,23 @@ void ChannelEditor::handleEvent(TEvent& event) {
   focusedSlot = static_cast<std::int16_t>(topSlot + f.row);
   const ushort kind = event.what;
 
+  // A click on another field of the grid leaves the focused one as Tab does: only when its
+  // value passes, else its message shows and the focus stays.
+  if (event.what == evMouseDown) {
+    TView* target = viewAt(makeLocal(event.mouse.where));
+    bool onField = false;
+    for (int column = 0; column < kColumns && !onField; ++column) {
+      for (int row = 0; row < kRows && !onField; ++row) onField = field(column, row) == target;
+    }
+    if (onField && target != current) {
+      const bool valid = f.column < 3 ? numbers[f.column][f.row]->validate(true) : opts[f.column - 3][f.row]->validate();
+      if (!valid) {
+        clearEvent(event);
+        return;
+      }
+    }
+  }
+
   if (event.what == evCommand) {
     switch (event.message.command) {
       case cmStandardSettings:

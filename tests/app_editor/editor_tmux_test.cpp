@@ -260,4 +260,25 @@ TEST(EditorUnderTmux, BackspaceOnInhibitEmptiesTheField) {
   EXPECT_EQ(gridRow(t, 0).rfind("║  1   3,000 ", 0), 0u) << t.capture();
 }
 
+// A click on another row with a refused frequency in the focused field: the field's message
+// shows and the focus stays, so the value is mended before it goes anywhere.
+TEST(EditorUnderTmux, AClickElsewhereDoesNotLeaveARefusedFrequency) {
+  TMUX_SKIP_IF_MISSING();
+  KmInScratchDir km("km-click-tmux");
+  TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "2182", "2,182"));
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "2", "1", "Enter transmit frequency"));
+  // The channel field of the first row: screen column 3, line 4.
+  ASSERT_TRUE(t.sendBytes("\x1b[<0;4;5M\x1b[<0;4;5m"));
+  ASSERT_TRUE(t.waitFor("Frequency out of range.")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
+  EXPECT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  ASSERT_TRUE(t.sendText("4125"));
+  EXPECT_EQ(txShown(t, 1), " 4,125") << t.capture();
+}
+
 }  // namespace

@@ -95,6 +95,46 @@ TEST_F(EditorTest, ScrollingPastTheTenthRowAndTheScrollBar) {
   expectGridMatchesList("keys");
 }
 
+// A click on another field leaves the focused one only when its value passes, as Tab does:
+// a refused frequency or channel number shows its message and keeps the focus; one that
+// passes lets the click move the focus.
+TEST_F(EditorTest, AClickOnAnotherFieldLeavesTheFocusedOneOnlyWhenItPasses) {
+  struct Case {
+    const char* name;
+    int column;
+    const char* typed;
+    const char* box;  // empty: the focus moves
+  } cases[] = {
+      {"frequency below the range", 1, "1", "Error: Frequency out of range."},
+      {"Rx above the range", 2, "30001", "Error: Frequency out of range."},
+      {"channel number used", 0, "2", "Warning: Channel Number Already Used."},
+      {"frequency in range", 1, "3000", ""},
+  };
+  start();
+  for (const Case& c : cases) {
+    load({{1, 2182, 0}, {2, 4125, 0}});
+    for (int i = 0; i < c.column; ++i) keys({scr::kbTab});
+    ASSERT_EQ(focus().column, c.column) << c.name;
+    if (c.column == 0) keys({scr::kbBack, scr::kbBack});
+    type(c.typed);
+    // The click goes to the channel field of the second row.
+    const TPoint at = editor->numberField(0, 1)->makeGlobal(TPoint{2, 0});
+    hb->pushMouseDown(at.x, at.y);
+    hb->pushMouseUp(at.x, at.y);
+    if (c.box[0] != '\0') expectBox();
+    run();
+    if (c.box[0] != '\0') {
+      EXPECT_EQ(takeBoxes(), std::vector<std::string>{c.box}) << c.name;
+      EXPECT_EQ(focus().column, c.column) << c.name;
+      EXPECT_EQ(focus().row, 0) << c.name;
+    } else {
+      EXPECT_TRUE(takeBoxes().empty()) << c.name;
+      EXPECT_EQ(focus().column, 0) << c.name;
+      EXPECT_EQ(focus().row, 1) << c.name;
+    }
+  }
+}
+
 TEST_F(EditorTest, TheScrollBarMovesTheFocusAndScrolls) {
   start();
   load(channels(15));
