@@ -64,10 +64,12 @@ KmParts standardParts() {
     // moment (an object that is not there receives nothing).
     link->setTargets([](TEvent& event) { if (fileManager != nullptr) fileManager->handleEvent(event); },
                      [](TEvent& event) { if (channelEditor != nullptr) channelEditor->handleEvent(event); });
-    // Program first asks the editor's focused field to check its value, as Save does.
+    // Program first asks the editor's focused field to check its value, as Save does, and the
+    // focused row to be whole, as leaving it does: a frequency without a channel number would
+    // not be sent, and the programming would still be reported a success.
     link->setFieldCheck([] {
       auto* editor = dynamic_cast<ChannelEditor*>(channelEditor);
-      return editor == nullptr || editor->validateCurrent();
+      return editor == nullptr || (editor->validateCurrent() && editor->checkRow(editor->findFocus().row));
     });
     return link;
   };

@@ -333,4 +333,24 @@ TEST(KmInTerminal, TheVerifyWindowKeepsItsLinesWhenClickedAndClosesByItsIcon) {
   EXPECT_TRUE(t.waitFor("4,125", 3000)) << t.capture();
 }
 
+// A frequency typed in a row without a channel number: Alt-W asks for the number instead of
+// reporting a programming in which that row is never sent.
+TEST(KmInTerminal, ARowWithoutAChannelNumberIsNotProgrammedAsASuccess) {
+  TMUX_SKIP_IF_MISSING();
+  KmWithSimulator km;
+  ASSERT_NO_FATAL_FAILURE(km.startAndTypeChannel());
+  harness::TmuxSession& t = km.t();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+  t.sendKeys({"Tab"});
+  t.sendText("3000");
+  ASSERT_TRUE(t.waitFor("3,000")) << t.capture();
+  t.sendKeys({"M-w"});
+  const int first = waitForEither(t, "You must enter a channel number.", "Sure you wish to program transceiver ?");
+  EXPECT_EQ(first, 1) << t.capture();
+  if (first == 2) t.sendKeys({"Escape"});
+  usleep(500 * 1000);
+  EXPECT_EQ(readFile(km.simLog()).find("< "), std::string::npos) << "nothing goes to the transceiver";
+}
+
 }  // namespace
