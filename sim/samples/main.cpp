@@ -96,7 +96,8 @@ std::vector<golden::Channel> SampleChannels(golden::Model m) {
 }
 
 // The programmed image of a model: identity, channels, general, two-tone (T1 and T2 set),
-// selcall, history with one programming, selcall responses, end record, sealed.
+// selcall, history of the factory programming and a later one, selcall responses, end
+// record, sealed.
 golden::Image SampleImage(golden::Model m) {
   golden::ChainImage ci(m);
   ci.IdentRec(golden::GoldenIdent(m));
@@ -104,7 +105,7 @@ golden::Image SampleImage(golden::Model m) {
   ci.GeneralRec(golden::kGoldenOrder, golden::kGoldenSerial, 0x7B);
   ci.TwoToneRec({1344, 1894, 1262, 1894, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
   ci.SelcallRec();
-  ci.HistoryRec({golden::Stamp{1991, 3, 5, 9, 7, 45}});
+  ci.HistoryRec({golden::Stamp{1990, 5, 12, 10, 20, 30}, golden::Stamp{1991, 3, 5, 9, 7, 45}});
   ci.ResponseRec();
   ci.EndRec();
   ci.Seal();

@@ -35,10 +35,11 @@ class SampleEpromsInPromser : public ::testing::Test {
   fs::path dir_;
 };
 
-// Each sample as promser's data file, as the README has the operator try it: CHANNEL ENTRY
-// shows the sample's channels and is left with Esc as they stand (every channel passes the
-// editor's checks), and PROGRAM EPROM writes them back (they pass the check before
-// programming on the model's own channel numbers and frequencies).
+// Each sample as promser's data file, as the README has the operator try it: READ EPROM lists
+// the later of its two programmings, CHANNEL ENTRY shows the sample's channels and is left
+// with Esc as they stand (every channel passes the editor's checks), and PROGRAM EPROM writes
+// them back (they pass the check before programming on the model's own numbers and
+// frequencies).
 TEST_F(SampleEpromsInPromser, EverySampleIsEditedAndProgrammedAsItStands) {
   TMUX_SKIP_IF_MISSING();
   ASSERT_EQ(Run("'" + dir_.string() + "'"), 0);
@@ -69,7 +70,13 @@ TEST_F(SampleEpromsInPromser, EverySampleIsEditedAndProgrammedAsItStands) {
     t.sendKeys(keys);
     ASSERT_TRUE(t.waitFor(std::string("RADIO ") + c.name + " ")) << t.capture();
     ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
-    t.sendKeys({"Down", "Down", "Down", "Enter"});  // CHANNEL ENTRY: reads the EPROM
+    t.sendKeys({"Down", "Enter"});  // READ EPROM
+    ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+    EXPECT_TRUE(t.waitFor("No. of Channels  :   6")) << t.capture();
+    EXPECT_TRUE(t.waitFor("1  05/03/1991   09:07:45")) << t.capture();
+    t.sendKeys({"k"});
+    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+    t.sendKeys({"Down", "Down", "Enter"});  // CHANNEL ENTRY
     ASSERT_TRUE(t.waitFor("Channels:6")) << t.capture();
     EXPECT_TRUE(t.waitFor("    5   INHIBIT  8291.1")) << t.capture();
     t.sendKeys({"Escape"});
