@@ -311,25 +311,26 @@ bool ChannelEditor::validateCurrent() {
   return opts[f.column - 3][f.row]->validate();
 }
 
+bool ChannelEditor::focusedFieldLetsGo(const Cell& f) {
+  return f.column < 3 ? numbers[f.column][f.row]->validate(true) : opts[f.column - 3][f.row]->validate();
+}
+
 void ChannelEditor::handleEvent(TEvent& event) {
   const Cell f = findFocus();
   focusedSlot = static_cast<std::int16_t>(topSlot + f.row);
   const ushort kind = event.what;
 
-  // A click on another field of the grid leaves the focused one as Tab does: only when its
-  // value passes, else its message shows and the focus stays.
+  // A click on another field of the grid, or on the scroll bar, leaves the focused field as
+  // Tab does: only when its value passes, else its message shows and the focus stays.
   if (event.what == evMouseDown) {
     TView* target = viewAt(makeLocal(event.mouse.where));
     bool onField = false;
     for (int column = 0; column < kColumns && !onField; ++column) {
       for (int row = 0; row < kRows && !onField; ++row) onField = field(column, row) == target;
     }
-    if (onField && target != current) {
-      const bool valid = f.column < 3 ? numbers[f.column][f.row]->validate(true) : opts[f.column - 3][f.row]->validate();
-      if (!valid) {
-        clearEvent(event);
-        return;
-      }
+    if (((onField && target != current) || (target != nullptr && target == scrollBar)) && !focusedFieldLetsGo(f)) {
+      clearEvent(event);
+      return;
     }
   }
 

@@ -281,4 +281,21 @@ TEST(EditorUnderTmux, AClickElsewhereDoesNotLeaveARefusedFrequency) {
   EXPECT_EQ(txShown(t, 1), " 4,125") << t.capture();
 }
 
+// The same for a click on the scroll bar's down arrow (screen column 79, line 13).
+TEST(EditorUnderTmux, TheScrollBarDoesNotLeaveARefusedFrequency) {
+  TMUX_SKIP_IF_MISSING();
+  KmInScratchDir km("km-scrollclick-tmux");
+  TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "1", "Enter transmit frequency"));
+  ASSERT_TRUE(t.sendBytes("\x1b[<0;80;14M\x1b[<0;80;14m"));
+  ASSERT_TRUE(t.waitFor("Frequency out of range.")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
+  EXPECT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  ASSERT_TRUE(t.sendText("4125"));
+  EXPECT_EQ(txShown(t, 0), " 4,125") << t.capture();
+}
+
 }  // namespace

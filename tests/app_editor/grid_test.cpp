@@ -135,6 +135,33 @@ TEST_F(EditorTest, AClickOnAnotherFieldLeavesTheFocusedOneOnlyWhenItPasses) {
   }
 }
 
+// The scroll bar's arrow moves the focus to another row only when the focused field passes.
+TEST_F(EditorTest, TheScrollBarLeavesARefusedFrequencyOnlyOnceItIsMended) {
+  start();
+  load({{1, 2182, 0}, {2, 4125, 0}});
+  keys({scr::kbTab});
+  type("1");
+  TScrollBar* sb = editor->scrollBar;
+  const TPoint downArrow = sb->makeGlobal(TPoint{0, sb->size.y - 1});
+  hb->pushMouseDown(downArrow.x, downArrow.y);
+  hb->pushMouseUp(downArrow.x, downArrow.y);
+  expectBox();
+  run();
+  EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Error: Frequency out of range."});
+  EXPECT_EQ(focus().column, 1);
+  EXPECT_EQ(focus().row, 0);
+  EXPECT_EQ(sb->value, 1);
+  keys({scr::kbBack});
+  type("3000");
+  hb->pushMouseDown(downArrow.x, downArrow.y);
+  hb->pushMouseUp(downArrow.x, downArrow.y);
+  run();
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_EQ(focus().row, 1);
+  EXPECT_EQ(slot(0).tx, (ChannelFrequency{3000, 0}));
+  expectGridMatchesList("scroll bar after the mend");
+}
+
 TEST_F(EditorTest, TheScrollBarMovesTheFocusAndScrolls) {
   start();
   load(channels(15));
