@@ -59,10 +59,12 @@ void armSignalRemoval() {
   gRemoveOnSignal = 1;
 }
 
-// The work file goes; the next read converts the Intel HEX file afresh.
+// The work file goes; the next read converts the Intel HEX file afresh. The signal handler
+// stays armed until the file is gone: a hangup often comes while the program is already
+// ending on the closed terminal, and a signal that ends it here must still remove the file.
 void dropWorkFile() {
-  gRemoveOnSignal = 0;
   if (DataFileIsHex == 1) dos::deleteFile(gWorkFile);
+  gRemoveOnSignal = 0;
   DataFileIsHex = 0;
   gWorkFile.clear();
 }

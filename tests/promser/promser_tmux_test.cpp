@@ -128,6 +128,38 @@ TEST_F(PromserTerminal, SignalThatEndsTheProgramLeavesTheIntelHexDataFileAsItWas
   }
 }
 
+// The terminal closed under the running program (its window shut): the program gets the
+// hangup while it may already be ending on the closed terminal, and the work file goes either
+// way; the data file is as it was.
+TEST_F(PromserTerminal, ClosedTerminalLeavesNoWorkFile) {
+  TMUX_SKIP_IF_MISSING();
+  const golden::Golden g = golden::Golden4630();
+  const std::string text = promser_test::HexText(g.image, 16);
+  Write("eprom.dat", text);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
+      o.workDir = dir_;
+      TmuxSession t(o);
+      ASSERT_TRUE(t.ok()) << t.error();
+      ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
+      t.sendKeys({"Enter"});
+      ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+      t.sendKeys({"Right", "Enter"});  // 4630
+      ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+      t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM: the binary goes to a work file
+      ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+      ASSERT_EQ(Names().size(), 2u);
+    }  // the session and its terminal go
+    for (int i = 0; i < 100 && Names().size() > 1; ++i) ::usleep(20000);
+    EXPECT_EQ(Names(), std::vector<std::string>{"eprom.dat"});
+    EXPECT_EQ(Read("eprom.dat"), text);
+    for (const std::string& name : Names())
+      if (name != "eprom.dat") std::filesystem::remove(dir_ + "/" + name);
+  }
+}
+
 // CHANNEL ENTRY on a simplex channel (2182.0 kHz, Rx blank): "inhibit" or a blanked TxRxFreq
 // stops transmission and keeps the frequency as the receive frequency, and the Rx field shows
 // it as soon as the TxRxFreq field is left (here to the Chan field, which redraws nothing else).
