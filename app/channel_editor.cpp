@@ -334,6 +334,16 @@ void ChannelEditor::handleEvent(TEvent& event) {
     }
   }
 
+  // Home, End, PgUp and PgDn move the focus to another row, as Up and Down do: only once the
+  // focused field passes.
+  if (event.what == evKeyDown) {
+    const ushort key = event.keyDown.keyCode;
+    if ((key == kbHome || key == kbEnd || key == kbPgUp || key == kbPgDn) && !focusedFieldLetsGo(f)) {
+      clearEvent(event);
+      return;
+    }
+  }
+
   if (event.what == evCommand) {
     switch (event.message.command) {
       case cmStandardSettings:

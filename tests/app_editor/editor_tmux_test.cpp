@@ -298,4 +298,25 @@ TEST(EditorUnderTmux, TheScrollBarDoesNotLeaveARefusedFrequency) {
   EXPECT_EQ(txShown(t, 0), " 4,125") << t.capture();
 }
 
+// And for Home, which goes to the first row.
+TEST(EditorUnderTmux, HomeDoesNotLeaveARefusedFrequency) {
+  TMUX_SKIP_IF_MISSING();
+  KmInScratchDir km("km-home-tmux");
+  TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "2182", "2,182"));
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "2", "1", "Enter transmit frequency"));
+  ASSERT_TRUE(t.sendKeys({"Home"}));
+  ASSERT_TRUE(t.waitFor("Frequency out of range.")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
+  EXPECT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  ASSERT_TRUE(t.sendText("4125"));
+  EXPECT_EQ(txShown(t, 1), " 4,125") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Home"}));
+  EXPECT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+}
+
 }  // namespace

@@ -162,6 +162,34 @@ TEST_F(EditorTest, TheScrollBarLeavesARefusedFrequencyOnlyOnceItIsMended) {
   expectGridMatchesList("scroll bar after the mend");
 }
 
+// Home, End, PgUp and PgDn leave a refused frequency only once it is mended, as Up and Down do.
+TEST_F(EditorTest, HomeEndAndThePageKeysLeaveARefusedFrequencyOnlyOnceItIsMended) {
+  struct Case {
+    const char* name;
+    ushort key;
+  } cases[] = {{"Home", scr::kbHome}, {"End", scr::kbEnd}, {"PgUp", scr::kbPgUp}, {"PgDn", scr::kbPgDn}};
+  start();
+  for (const Case& c : cases) {
+    load(channels(12));
+    keys({scr::kbDown, scr::kbTab});
+    ASSERT_EQ(focus().row, 1) << c.name;
+    type("1");
+    hb->pushKey(c.key);
+    expectBox();
+    run();
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Error: Frequency out of range."}) << c.name;
+    EXPECT_EQ(focus().column, 1) << c.name;
+    EXPECT_EQ(focus().row, 1) << c.name;
+    EXPECT_EQ(editor->topSlot, 0) << c.name;
+    keys({scr::kbBack});
+    type("3000");
+    keys({c.key});
+    EXPECT_TRUE(takeBoxes().empty()) << c.name;
+    EXPECT_EQ(focus().column, 0) << c.name << ": the key moves the focus once the value passes";
+    EXPECT_EQ(slot(1).tx, (ChannelFrequency{3000, 0})) << c.name;
+  }
+}
+
 TEST_F(EditorTest, TheScrollBarMovesTheFocusAndScrolls) {
   start();
   load(channels(15));
