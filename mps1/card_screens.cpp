@@ -84,6 +84,9 @@ void ShowHolderPicture() {
   for (int i = 0; i < 15; ++i) WriteAt(HolderPictureLine(i), 26, 7 + i, true);
   WriteAt(" Hit Return when ready.. ", 26, 23, true);
   CursorOff();
+  // Only a Return pressed once the EPROM is in counts: keys typed while the card worked on the
+  // one before are dropped.
+  promcore::FlushKeys();
   promcore::ReadLine();
   CursorOn();
   ClearScreen();

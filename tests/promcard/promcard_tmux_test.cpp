@@ -158,4 +158,38 @@ TEST_F(PromcardTerminal, StatusTextsWhileTheCardWorksAndACopyOntoABlankChip) {
   EXPECT_TRUE(Read("eprom.bin") == programmed);
 }
 
+// A Return typed while the card reads the source is no answer to the destination prompt that
+// follows: the prompt stays until the operator has put the blank chip in and pressed Return.
+TEST_F(PromcardTerminal, KeyTypedDuringTheSourceReadDoesNotPassTheDestinationPrompt) {
+  TMUX_SKIP_IF_MISSING();
+  const golden::Golden g = golden::Golden4633();
+  Bytes chip(32768, 0xFF);
+  chip.insert(chip.end(), g.image.begin(), g.image.end());
+  Write("eprom.bin", chip);
+
+  TmuxSession::Options o = TmuxSession::command({harness::buildPath("mps1/promcard")});
+  o.workDir = dir_;
+  o.env["DOS_MPS1_SIM"] = dir_ + "/eprom.bin";
+  o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "10";  // a pass over 32 KB: about 1.3 s
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue", 30000)) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+  t.sendKeys({"Down", "Enter"});  // 4633
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  t.sendKeys({"Right", "Right", "Right", "Right", "Right", "Enter"});  // COPY EPROM
+  ASSERT_TRUE(t.waitFor(" Insert source EPROM. ")) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor(" Reading EPROM ! ")) << t.capture();
+  t.sendKeys({"Enter"});  // typed ahead, while the source is read
+  ASSERT_TRUE(t.waitFor(" Insert destination EPROM. ", 30000)) << t.capture();
+  EXPECT_FALSE(t.waitFor(" Blank Testing EPROM ! ", 1500)) << t.capture();
+  EXPECT_TRUE(t.waitFor(" Insert destination EPROM. ", 0)) << t.capture();
+  Write("eprom.bin", Bytes(65536, 0xFF));  // the source out, a blank chip in
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor(" Copy Programmed Correctly ! ", 30000)) << t.capture();
+  EXPECT_TRUE(Read("eprom.bin") == chip);
+}
+
 }  // namespace
