@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -260,6 +261,26 @@ TEST(EditorUnderTmux, BackspaceOnInhibitEmptiesTheField) {
   EXPECT_EQ(gridRow(t, 0).rfind("║  1   3,000 ", 0), 0u) << t.capture();
 }
 
+// On grid row `row` (0 or 1; for row 1 channel 1 on 2,182 kHz above it) a channel with 1 kHz
+// typed over Tx/Rx, which the field refuses; `leave` then tries to take the focus elsewhere.
+// The field's message shows, Enter closes it, the focus stays in the field, and the value
+// mended there is shown.
+void refusedFrequencyStaysAfter(TmuxSession& t, int row, const std::function<bool()>& leave) {
+  if (row == 1) {
+    ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "2182", "2,182"));
+    ASSERT_TRUE(t.sendKeys({"Enter"}));
+  }
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, row == 1 ? "2" : "1", "1", "Enter transmit frequency"));
+  ASSERT_TRUE(leave());
+  ASSERT_TRUE(t.waitFor("Frequency out of range.")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
+  EXPECT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  ASSERT_TRUE(t.sendText("4125"));
+  EXPECT_EQ(txShown(t, row), " 4,125") << t.capture();
+}
+
 // A click on another row with a refused frequency in the focused field: the field's message
 // shows and the focus stays, so the value is mended before it goes anywhere.
 TEST(EditorUnderTmux, AClickElsewhereDoesNotLeaveARefusedFrequency) {
@@ -267,18 +288,9 @@ TEST(EditorUnderTmux, AClickElsewhereDoesNotLeaveARefusedFrequency) {
   KmInScratchDir km("km-click-tmux");
   TmuxSession& t = km.t();
   ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
-  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "2182", "2,182"));
-  ASSERT_TRUE(t.sendKeys({"Enter"}));
-  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "2", "1", "Enter transmit frequency"));
   // The channel field of the first row: screen column 3, line 4.
-  ASSERT_TRUE(t.sendBytes("\x1b[<0;4;5M\x1b[<0;4;5m"));
-  ASSERT_TRUE(t.waitFor("Frequency out of range.")) << t.capture();
-  ASSERT_TRUE(t.sendKeys({"Enter"}));
-  ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
-  EXPECT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
-  ASSERT_TRUE(t.sendKeys({"BSpace"}));
-  ASSERT_TRUE(t.sendText("4125"));
-  EXPECT_EQ(txShown(t, 1), " 4,125") << t.capture();
+  ASSERT_NO_FATAL_FAILURE(
+      refusedFrequencyStaysAfter(t, 1, [&] { return t.sendBytes("\x1b[<0;4;5M\x1b[<0;4;5m"); }));
 }
 
 // The same for a click on the scroll bar's down arrow (screen column 79, line 13).
@@ -287,15 +299,8 @@ TEST(EditorUnderTmux, TheScrollBarDoesNotLeaveARefusedFrequency) {
   KmInScratchDir km("km-scrollclick-tmux");
   TmuxSession& t = km.t();
   ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
-  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "1", "Enter transmit frequency"));
-  ASSERT_TRUE(t.sendBytes("\x1b[<0;80;14M\x1b[<0;80;14m"));
-  ASSERT_TRUE(t.waitFor("Frequency out of range.")) << t.capture();
-  ASSERT_TRUE(t.sendKeys({"Enter"}));
-  ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
-  EXPECT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
-  ASSERT_TRUE(t.sendKeys({"BSpace"}));
-  ASSERT_TRUE(t.sendText("4125"));
-  EXPECT_EQ(txShown(t, 0), " 4,125") << t.capture();
+  ASSERT_NO_FATAL_FAILURE(
+      refusedFrequencyStaysAfter(t, 0, [&] { return t.sendBytes("\x1b[<0;80;14M\x1b[<0;80;14m"); }));
 }
 
 // And for Home, which goes to the first row.
@@ -304,17 +309,7 @@ TEST(EditorUnderTmux, HomeDoesNotLeaveARefusedFrequency) {
   KmInScratchDir km("km-home-tmux");
   TmuxSession& t = km.t();
   ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
-  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "2182", "2,182"));
-  ASSERT_TRUE(t.sendKeys({"Enter"}));
-  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "2", "1", "Enter transmit frequency"));
-  ASSERT_TRUE(t.sendKeys({"Home"}));
-  ASSERT_TRUE(t.waitFor("Frequency out of range.")) << t.capture();
-  ASSERT_TRUE(t.sendKeys({"Enter"}));
-  ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
-  EXPECT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
-  ASSERT_TRUE(t.sendKeys({"BSpace"}));
-  ASSERT_TRUE(t.sendText("4125"));
-  EXPECT_EQ(txShown(t, 1), " 4,125") << t.capture();
+  ASSERT_NO_FATAL_FAILURE(refusedFrequencyStaysAfter(t, 1, [&] { return t.sendKeys({"Home"}); }));
   ASSERT_TRUE(t.sendKeys({"Home"}));
   EXPECT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
 }

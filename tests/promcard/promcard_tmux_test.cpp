@@ -36,6 +36,31 @@ class PromcardTerminal : public ::testing::Test {
     std::ifstream f(dir_ + "/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
+  // eprom.bin: a chip with the 4633's programmed image in its upper half, the lower half blank.
+  Bytes WriteProgrammed4633AboveABlankHalf() const {
+    const golden::Golden g = golden::Golden4633();
+    Bytes chip(32768, 0xFF);
+    chip.insert(chip.end(), g.image.begin(), g.image.end());
+    Write("eprom.bin", chip);
+    return chip;
+  }
+  // promcard in the directory on a card with eprom.bin in its socket that takes its time.
+  TmuxSession::Options SlowCard() const {
+    TmuxSession::Options o = TmuxSession::command({harness::buildPath("mps1/promcard")});
+    o.workDir = dir_;
+    o.env["DOS_MPS1_SIM"] = dir_ + "/eprom.bin";
+    o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "10";  // a pass over 32 KB: about 1.3 s
+    return o;
+  }
+  // Past the title to SELECT FUNCTION for the 4633.
+  static void To4633Functions(TmuxSession& t) {
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue", 30000)) << t.capture();
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+    t.sendKeys({"Down", "Enter"});  // 4633
+    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  }
   std::string dir_;
 };
 
@@ -104,22 +129,9 @@ TEST_F(PromcardTerminal, ProgramTheSimulatedEprom) {
 // the file swapped while promcard asks for the destination, as the README says.
 TEST_F(PromcardTerminal, StatusTextsWhileTheCardWorksAndACopyOntoABlankChip) {
   TMUX_SKIP_IF_MISSING();
-  const golden::Golden g = golden::Golden4633();
-  Bytes chip(32768, 0xFF);
-  chip.insert(chip.end(), g.image.begin(), g.image.end());
-  Write("eprom.bin", chip);
-
-  TmuxSession::Options o = TmuxSession::command({harness::buildPath("mps1/promcard")});
-  o.workDir = dir_;
-  o.env["DOS_MPS1_SIM"] = dir_ + "/eprom.bin";
-  o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "10";  // a pass over 32 KB: about 1.3 s
-  TmuxSession t(o);
-  ASSERT_TRUE(t.ok()) << t.error();
-  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue", 30000)) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-  t.sendKeys({"Down", "Enter"});  // 4633
-  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  const Bytes chip = WriteProgrammed4633AboveABlankHalf();
+  TmuxSession t(SlowCard());
+  ASSERT_NO_FATAL_FAILURE(To4633Functions(t));
 
   t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
   ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
@@ -162,22 +174,9 @@ TEST_F(PromcardTerminal, StatusTextsWhileTheCardWorksAndACopyOntoABlankChip) {
 // follows: the prompt stays until the operator has put the blank chip in and pressed Return.
 TEST_F(PromcardTerminal, KeyTypedDuringTheSourceReadDoesNotPassTheDestinationPrompt) {
   TMUX_SKIP_IF_MISSING();
-  const golden::Golden g = golden::Golden4633();
-  Bytes chip(32768, 0xFF);
-  chip.insert(chip.end(), g.image.begin(), g.image.end());
-  Write("eprom.bin", chip);
-
-  TmuxSession::Options o = TmuxSession::command({harness::buildPath("mps1/promcard")});
-  o.workDir = dir_;
-  o.env["DOS_MPS1_SIM"] = dir_ + "/eprom.bin";
-  o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "10";  // a pass over 32 KB: about 1.3 s
-  TmuxSession t(o);
-  ASSERT_TRUE(t.ok()) << t.error();
-  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue", 30000)) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-  t.sendKeys({"Down", "Enter"});  // 4633
-  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  const Bytes chip = WriteProgrammed4633AboveABlankHalf();
+  TmuxSession t(SlowCard());
+  ASSERT_NO_FATAL_FAILURE(To4633Functions(t));
   t.sendKeys({"Right", "Right", "Right", "Right", "Right", "Enter"});  // COPY EPROM
   ASSERT_TRUE(t.waitFor(" Insert source EPROM. ")) << t.capture();
   t.sendKeys({"Enter"});

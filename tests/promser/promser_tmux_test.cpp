@@ -45,6 +45,26 @@ class PromserTerminal : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // promser started in the directory.
+  TmuxSession::Options InDir() const {
+    TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
+    o.workDir = dir_;
+    return o;
+  }
+  // Past the title to SELECT FUNCTION for the 4630.
+  static void To4630Functions(TmuxSession& t) {
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+    t.sendKeys({"Right", "Enter"});  // 4630
+    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  }
+  // READ EPROM from SELECT FUNCTION: the binary goes to a work file.
+  static void ReadEpromIntoAWorkFile(TmuxSession& t) {
+    t.sendKeys({"Right", "Right", "Enter"});
+    ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+  }
   std::string dir_;
 };
 
@@ -55,9 +75,7 @@ TEST_F(PromserTerminal, ReadAndProgramAnIntelHexDataFile) {
   binary.insert(binary.end(), g.image.begin(), g.image.end());
   Write("eprom.dat", promser_test::HexText(binary));
 
-  TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
-  o.workDir = dir_;
-  TmuxSession t(o);
+  TmuxSession t(InDir());
   ASSERT_TRUE(t.ok()) << t.error();
   ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
   EXPECT_TRUE(t.waitFor("HALVO OPTION 384PC PROGRAMMER"));
@@ -103,17 +121,9 @@ TEST_F(PromserTerminal, SignalThatEndsTheProgramLeavesTheIntelHexDataFileAsItWas
   Write("eprom.dat", text);
   for (int sig : {SIGHUP, SIGTERM, SIGKILL}) {
     SCOPED_TRACE(sig);
-    TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
-    o.workDir = dir_;
-    TmuxSession t(o);
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
-    t.sendKeys({"Enter"});
-    ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-    t.sendKeys({"Right", "Enter"});  // 4630
-    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
-    t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM: the binary goes to a work file
-    ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+    TmuxSession t(InDir());
+    ASSERT_NO_FATAL_FAILURE(To4630Functions(t));
+    ASSERT_NO_FATAL_FAILURE(ReadEpromIntoAWorkFile(t));
     EXPECT_EQ(Read("eprom.dat"), text);
     EXPECT_EQ(Names().size(), 2u);
     const int pid = t.programPid();
@@ -139,17 +149,9 @@ TEST_F(PromserTerminal, ClosedTerminalLeavesNoWorkFile) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     {
-      TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
-      o.workDir = dir_;
-      TmuxSession t(o);
-      ASSERT_TRUE(t.ok()) << t.error();
-      ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
-      t.sendKeys({"Enter"});
-      ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-      t.sendKeys({"Right", "Enter"});  // 4630
-      ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
-      t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM: the binary goes to a work file
-      ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+      TmuxSession t(InDir());
+      ASSERT_NO_FATAL_FAILURE(To4630Functions(t));
+      ASSERT_NO_FATAL_FAILURE(ReadEpromIntoAWorkFile(t));
       ASSERT_EQ(Names().size(), 2u);
     }  // the session and its terminal go
     for (int i = 0; i < 100 && Names().size() > 1; ++i) ::usleep(20000);
@@ -169,15 +171,8 @@ TEST_F(PromserTerminal, InhibitedSimplexChannelShowsItsReceiveFrequency) {
   Write("eprom.dat", std::string(g.image.begin(), g.image.end()));
   for (const char* typed : {"inhibit ", "        "}) {
     SCOPED_TRACE(std::string("typed '") + typed + "'");
-    TmuxSession::Options o = TmuxSession::command({harness::buildPath("ma1000/promser")});
-    o.workDir = dir_;
-    TmuxSession t(o);
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
-    t.sendKeys({"Enter"});
-    ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-    t.sendKeys({"Right", "Enter"});  // 4630
-    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+    TmuxSession t(InDir());
+    ASSERT_NO_FATAL_FAILURE(To4630Functions(t));
     t.sendKeys({"Down", "Down", "Down", "Enter"});  // CHANNEL ENTRY
     ASSERT_TRUE(t.waitFor("Channels:6")) << t.capture();
     ASSERT_NE(t.lines().at(4).find("    1   2182.0      "), std::string::npos) << t.capture();

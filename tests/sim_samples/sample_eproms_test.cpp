@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/tmux_session.h"
+#include "tests/sim_samples/sample_dir.h"
 #include "tests/promcore/golden/golden_image.h"
 
 namespace {
@@ -25,24 +26,9 @@ Bytes ReadBytes(const fs::path& p) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-class SampleEproms : public ::testing::Test {
+class SampleEproms : public sample_test::SampleDir {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "samples-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  int Run(const std::string& args) const {
-    const std::string cmd = "'" + harness::buildPath("sim/samples/sample-eproms") + "' " + args +
-                            " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path dir_;
+  SampleEproms() : SampleDir("samples") {}
 };
 
 TEST_F(SampleEproms, OneEpromPerModelAndTwoBlankChips) {

@@ -10,29 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/tmux_session.h"
+#include "tests/sim_samples/sample_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SampleEpromsInPromser : public ::testing::Test {
+class SampleEpromsInPromser : public sample_test::SampleDir {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "samples-tmux-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  int Run(const std::string& args) const {
-    const std::string cmd = "'" + harness::buildPath("sim/samples/sample-eproms") + "' " + args +
-                            " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path dir_;
+  SampleEpromsInPromser() : SampleDir("samples-tmux") {}
 };
 
 // Each sample as promser's data file, as the README has the operator try it: READ EPROM lists

@@ -155,6 +155,13 @@ class KmWithSimulator {
       ASSERT_TRUE(t().waitForGone("Do you wish to print the channel list now?")) << t().capture();
     }
   }
+  // Verifies with Alt-V, waits for the box that all is equal and closes it.
+  void verifyAndCloseTheBox() {
+    t().sendKeys({"M-v"});
+    ASSERT_TRUE(t().waitFor("Channels verified ok.", 20000)) << t().capture();
+    t().sendKeys({"Enter"});
+    ASSERT_TRUE(t().waitForGone("Channels verified ok.")) << t().capture();
+  }
 
  private:
   ScratchDir scratch;
@@ -229,10 +236,7 @@ TEST(KmInTerminal, AfterAVerifyTheKeysGoToTheGridAgain) {
   harness::TmuxSession& t = km.t();
   ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint());
 
-  t.sendKeys({"M-v"});
-  ASSERT_TRUE(t.waitFor("Channels verified ok.", 20000)) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitForGone("Channels verified ok.")) << t.capture();
+  ASSERT_NO_FATAL_FAILURE(km.verifyAndCloseTheBox());
   EXPECT_TRUE(t.waitFor("Verification In Progress")) << t.capture();
   // The focus was on the Rx field of the channel: a receive frequency typed there shows.
   t.sendText("4125");
@@ -311,10 +315,7 @@ TEST(KmInTerminal, TheVerifyWindowKeepsItsLinesWhenClickedAndClosesByItsIcon) {
   ASSERT_NO_FATAL_FAILURE(km.startAndTypeChannel());
   harness::TmuxSession& t = km.t();
   ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint());
-  t.sendKeys({"M-v"});
-  ASSERT_TRUE(t.waitFor("Channels verified ok.", 20000)) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitForGone("Channels verified ok.")) << t.capture();
+  ASSERT_NO_FATAL_FAILURE(km.verifyAndCloseTheBox());
   ASSERT_TRUE(t.waitFor("Output Packets:")) << t.capture();
 
   // The 42 x 9 window is centred on the desktop: columns 19 to 60, lines 8 to 16.
