@@ -295,7 +295,9 @@ TEST_F(PrintChannelsTest, CopyTakesLinesAtTheirCrAndCutsThemAt80) {
 }
 
 TEST_F(PrintChannelsTest, APrinterThatFailsDuringTheCopyEndsTheProgram) {
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  // The child dies at the fork; the test's own TearDown then removes the scratch drives (a
+  // re-run of the whole test in the child would leave its own behind).
+  GTEST_FLAG_SET(death_test_style, "fast");
   {
     std::ofstream f(HostC("isoprint.prn"), std::ios::binary);
     f << "line\r\n";
