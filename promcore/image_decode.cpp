@@ -123,10 +123,14 @@ void DecodeChain(DecodingContext& ctx) {
 
 }  // namespace
 
-bool IsDeletedChannel(std::uint16_t number) {
+int DeletedChannelEntries() {
   // The entries of the radio type, and every entry CHANNEL ENTRY has recorded beyond them.
-  const int n = std::min<int>(std::max<int>(RadioLimits.MaxChannels, DeletedChannelCount),
-                              kMaxDeletedChannels);
+  return std::min<int>(std::max<int>(RadioLimits.MaxChannels, DeletedChannelCount),
+                       kMaxDeletedChannels);
+}
+
+bool IsDeletedChannel(std::uint16_t number) {
+  const int n = DeletedChannelEntries();
   for (int i = 1; i <= n; ++i)
     if (DeletedChannelTable[static_cast<std::size_t>(i)] == number) return true;
   return false;

@@ -46,8 +46,10 @@ extern std::string EpromIdText;
 // Decodes the image. ChainLayout becomes false only when a Pre-Issue 3.0 image was decoded.
 // ShowInfo shows the progress texts and the EPROM Information screen at the end.
 void DecodeEpromImage(bool ShowInfo, bool MarkDeleted, bool& ChainLayout);
-// The number is one of the first MaxChannels entries of DeletedChannelTable, or of the first
-// DeletedChannelCount entries when more were recorded.
+// The entries of DeletedChannelTable (1 on) that count: the first MaxChannels, or the first
+// DeletedChannelCount when more were recorded, never beyond the table.
+int DeletedChannelEntries();
+// The number is one of those entries.
 bool IsDeletedChannel(std::uint16_t number);
 
 // Item decoders; item holds the item's bytes as far as they lie in the image.

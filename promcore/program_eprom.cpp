@@ -446,8 +446,7 @@ std::vector<const ChannelNode*> ChannelsToProgram() {
   std::vector<bool> deleted;
   if (ChannelsDeleted) {
     deleted.assign(0x10000, false);
-    const int n = std::min<int>(std::max<int>(RadioLimits.MaxChannels, DeletedChannelCount),
-                                kMaxDeletedChannels);
+    const int n = DeletedChannelEntries();
     for (int i = 1; i <= n; ++i) deleted[DeletedChannelTable[static_cast<std::size_t>(i)]] = true;
   }
   // Both lists are in ascending order of channel number: one walk through them together.
