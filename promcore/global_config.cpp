@@ -41,8 +41,9 @@ bool readHead(const std::string& path, std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-// The fewest data bytes a record with the ID must bring: 0 for the selnac record, whose
-// length 0 means "no record", 1 for every other.
+// The least length of a record with the ID: start, so that it brings at least one byte behind
+// the start - 1 item bytes the program fills itself; 0 for the selnac record, whose length 0
+// means "no record".
 std::uint8_t leastLength(std::uint8_t id, std::uint8_t start) {
   return id == kSelnacId ? 0 : static_cast<std::uint8_t>(start);
 }
