@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 
 #include "platform/dos/files.h"
 #include "platform/screen/keys.h"
@@ -210,10 +209,7 @@ TEST_F(DataFileTest, MergeThroughASymbolicLinkReplacesTheFileItNames) {
     EXPECT_TRUE(std::filesystem::is_symlink(Host("eprom.dat"))) << c.name;
     EXPECT_TRUE(ReadFile("store/radio.bin") == c.after) << c.name;
     EXPECT_EQ(Files(), (std::vector<std::string>{"eprom.dat", "store"})) << c.name;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host("store")),
-                            std::filesystem::directory_iterator()),
-              1)
-        << c.name;
+    EXPECT_EQ(Files("store"), std::vector<std::string>{"radio.bin"}) << c.name;
     std::filesystem::remove(Host("eprom.dat"));
   }
   EXPECT_EQ(keys_->pending(), 0u);

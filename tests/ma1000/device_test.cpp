@@ -232,6 +232,9 @@ TEST_F(DeviceTest, ProgramReplacesTheIntelHexFileByACompleteNewOne) {
     RemoveWorkFileAtExit();
     EXPECT_EQ(ReadText(file), Hex(c.after));
     EXPECT_EQ(Files(), (std::vector<std::string>{"eprom.dat", "store"}));
+    // Nothing left behind where the file was replaced either.
+    EXPECT_EQ(Files("store"), c.link != nullptr ? std::vector<std::string>{"radio.hex"}
+                                                : std::vector<std::string>{});
     std::filesystem::remove(Host("eprom.dat"));
     std::filesystem::remove(Host(file));
   }

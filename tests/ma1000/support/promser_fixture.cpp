@@ -99,9 +99,9 @@ bool PromserFixture::Exists(const std::string& name) const {
   return std::filesystem::exists(Host(name));
 }
 
-std::vector<std::string> PromserFixture::Files() const {
+std::vector<std::string> PromserFixture::Files(const std::string& sub) const {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir_))
+  for (const auto& e : std::filesystem::directory_iterator(sub.empty() ? dir_ : Host(sub)))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;

@@ -37,8 +37,8 @@ class PromserFixture : public ::testing::Test {
   Bytes ReadFile(const std::string& name) const;
   std::string ReadText(const std::string& name) const;
   bool Exists(const std::string& name) const;
-  // The names in the directory of drive C:, sorted.
-  std::vector<std::string> Files() const;
+  // The names in the directory of drive C: (or in its subdirectory sub), sorted.
+  std::vector<std::string> Files(const std::string& sub = {}) const;
   std::string Host(const std::string& name) const { return dir_ + "/" + name; }
 
   // Types a key after everything before it was read.
