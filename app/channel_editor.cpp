@@ -226,13 +226,10 @@ void ChannelEditor::keepBlankRxWithTx() {
 
 void ChannelEditor::nextField(bool forward) {
   const Cell f = findFocus();
-  if (f.column < 3) {
-    const bool ok = numbers[f.column][f.row]->validate(true);
-    numbers[f.column][f.row]->reload();
-    if (!ok) return;
-  } else if (!opts[f.column - 3][f.row]->validate()) {
-    return;
-  }
+  const bool ok = focusedFieldLetsGo(f);
+  // A number field shows its value as stored, whether or not it may be left.
+  if (f.column < 3) numbers[f.column][f.row]->reload();
+  if (!ok) return;
   if (forward) {
     if (f.column == 5) {
       if (f.row < kRows - 1 && rowNumber(f.row + 1) != 0) {

@@ -65,7 +65,8 @@ class ChannelEditor : public KVDialog, public ChannelStore {
  private:
   // Validation before goto and swap: false when the focused field refuses to be left.
   bool validateForOperation();
-  // Validation of the focused field as Tab does it, before a click moves the focus elsewhere.
+  // Validation of the focused field as Tab does it: before Tab, Shift-Tab, a click or a key
+  // moves the focus elsewhere.
   bool focusedFieldLetsGo(const Cell& f);
   // Sorts the main list; a change of order is shown at once by a full refresh.
   void sortAndRefresh();
