@@ -91,9 +91,8 @@ std::uint8_t SerialPort::readByte(std::int16_t timeout) {
     // Sleep on the port until a byte comes, the time-out is over or, for a wait that a key
     // ends, a key comes; then look again as above.
     if (timeout != 0) {
-      const std::int64_t leftHundredths = static_cast<std::int64_t>(timeout) * 10 - elapsed;
-      std::int64_t waitMs = leftHundredths * 10;
-      if (waitMs > static_cast<std::int64_t>(timeout) * 100) waitMs = static_cast<std::int64_t>(timeout) * 100;
+      // What is left of the time-out, in ms (elapsed counts hundredths from 0 on).
+      std::int64_t waitMs = (static_cast<std::int64_t>(timeout) * 10 - elapsed) * 10;
       if (waitMs < 1) waitMs = 1;
       serialWaitReceive(portInUse, static_cast<std::uint32_t>(waitMs));
     } else {
