@@ -20,6 +20,7 @@
 
 #include "platform/dos/clock.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/thread_cpu.h"
 
 namespace {
 
@@ -363,13 +364,6 @@ TEST_F(SerialKitTest, CloseSendsWhatIsQueuedAndReopenWorks) {
 
 // --- waiting for a byte ---------------------------------------------------------------------
 
-// Processor time this thread has used, in milliseconds.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 struct WaitOutcome {
   int status = -1;
   double wallMs = 0;
@@ -379,9 +373,9 @@ struct WaitOutcome {
 WaitOutcome timedWait(int port, std::uint32_t maxMs, int wakeFd = -1) {
   WaitOutcome o;
   const auto start = Clock::now();
-  const double cpu = threadCpuMs();
+  const double cpu = testsupport::threadCpuMs();
   o.status = serialWaitReceive(port, maxMs, wakeFd);
-  o.cpuMs = threadCpuMs() - cpu;
+  o.cpuMs = testsupport::threadCpuMs() - cpu;
   o.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return o;
 }

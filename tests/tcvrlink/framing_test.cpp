@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "link_fixture.h"
 #include "tcvrlink/packetlink.h"
 #include "tests/harness/pty_pair.h"
+#include "tests/support/thread_cpu.h"
 
 namespace {
 
@@ -188,12 +188,6 @@ TEST(SerialPortErrors, PortThatCannotOpenIsReportedAndEveryUseAfterwards) {
 
 // On the host's clock: a read that waits sleeps on the port instead of looking at it again
 // and again, and still ends when its byte, its time-out or its key comes.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 TEST(SerialPortWaits, ReadByteSleepsUntilItsByteItsTimeOrItsKey) {
   linktest::RecordingUi ui;
   harness::PtyPair pty;
@@ -226,9 +220,9 @@ TEST(SerialPortWaits, ReadByteSleepsUntilItsByteItsTimeOrItsKey) {
       std::this_thread::sleep_for(std::chrono::milliseconds(c.byteAfterMs));
       EXPECT_TRUE(pty.write(Bytes("\x42", 1)));
     });
-    const double cpu = threadCpuMs();
+    const double cpu = testsupport::threadCpuMs();
     const std::uint8_t got = port.readByte(c.timeout);
-    const double cpuMs = threadCpuMs() - cpu;
+    const double cpuMs = testsupport::threadCpuMs() - cpu;
     const double wallMs = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
     farEnd.join();
     EXPECT_EQ(got, c.result);
