@@ -103,9 +103,6 @@ void programIntelHexDataFile(bool& Failed) {
 
 }  // namespace
 
-// The whole parameter: a path to the data file is kept as it was given, however long.
-std::string DataFileParameter() { return ParamCount() >= 2 ? ParamStr(2) : std::string("eprom.dat"); }
-
 void ReadEpromFromFile(bool& Ok) {
   Ok = true;
   const std::string name = DataFileParameter();

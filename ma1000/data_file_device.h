@@ -5,12 +5,8 @@
 // file by a complete new one and then brings the work file up to date.
 #pragma once
 
-#include <string>
-
 namespace ma1000 {
 
-// The EPROM data file: command-line parameter 2 (the whole of it), else "eprom.dat".
-std::string DataFileParameter();
 // Tests the data file: a missing file is reported and gives Ok false; an Intel HEX file is
 // converted into the work file, which ImageFileName then names (DataFileIsHex set once that
 // worked; a damaged one gives Ok false and stays as it was). Clears the screen at the end.

@@ -43,9 +43,6 @@ constexpr TypeRow kTypes[kRadioTypeCount] = {
 // Menu items 1..5 in the order the menu shows them.
 constexpr std::uint8_t kTypeOfItem[kRadioTypeCount] = {2, 0, 3, 1, 4};
 
-// The whole parameter: a path to the data file is kept as it was given, however long.
-std::string dataFileParameter() { return ParamCount() >= 2 ? ParamStr(2) : std::string("eprom.dat"); }
-
 }  // namespace
 
 std::string RadioModelName(std::uint8_t type) {
@@ -109,12 +106,15 @@ void SelectRadioType() {
   SetUpDeviceAfterRadioChoice();
 }
 
+// The whole parameter: a path to the data file is kept as it was given, however long.
+std::string DataFileParameter() { return ParamCount() >= 2 ? ParamStr(2) : std::string("eprom.dat"); }
+
 void SetImageFileNames() {
   if (ImageSourceMode == 0 || ImageSourceMode == 2)
-    ImageFileName = dataFileParameter();
+    ImageFileName = DataFileParameter();
   else if (RadioType < kRadioTypeCount)
     ImageFileName = kTypes[RadioType].templateFile;
-  DataFileName = dataFileParameter();
+  DataFileName = DataFileParameter();
 }
 
 std::string OrderCodeSuffix() {

@@ -40,6 +40,8 @@ void RadioTypeMenu(std::uint16_t& Choice);
 std::uint8_t RadioTypeForMenuItem(std::uint16_t item);
 // The operator's choice of radio type (Esc shows the menu again), the limits, the device set-up.
 void SelectRadioType();
+// The EPROM data file: command-line parameter 2 (the whole of it), else "eprom.dat".
+std::string DataFileParameter();
 // ImageFileName and DataFileName from ImageSourceMode and command-line parameter 2.
 void SetImageFileNames();
 // "-0XX" .. "-9XX" from OptionH, OrderCodeFlagD, OrderCodeFlagA, OrderCodeFlagB.
