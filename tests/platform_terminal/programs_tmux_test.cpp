@@ -13,14 +13,12 @@
 
 #include "tests/harness/pty_pair.h"
 #include "tests/harness/tmux_session.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/sgr_colour.h"
 
 namespace {
 
 using harness::TmuxSession;
 using testsupport::colourAt;
-using testsupport::ScopedEnv;
 
 const char kMenuBar[] = "  File  Transceiver  Options  Help";
 
@@ -45,7 +43,7 @@ bool copyProgram(const std::string& from, const std::string& to) {
 }
 
 // km copied into <root>/BIN with its data directory beside it, started in <root>, the serial
-// line a pty of its own; the caller's drive and look settings are cleared.
+// line a pty of its own (the session clears the caller's settings of the programs).
 class KmRun {
  public:
   KmRun() {
@@ -63,7 +61,6 @@ class KmRun {
   }
   Scratch scratch;
   harness::PtyPair line;
-  ScopedEnv drive{"DOS_DRIVE_C", nullptr}, look{"KM", nullptr}, lpt1{"DOS_LPT1", nullptr};
   bool ok = false;
 };
 
