@@ -286,11 +286,16 @@ void TransceiverLink::verifyChannel(PacketBuffer& packet, std::uint16_t index) {
     return;
   }
   ++verifiedCount;
-  const auto slot = static_cast<std::int16_t>(index);
+  // The transceiver may list its channels in any order: each is compared with the list's
+  // channel of the same number, and one the list lacks differs.
+  const std::int16_t slot = unverifiedSlot(number);
+  if (slot < 0) {
+    noteDifference(number);
+    return;
+  }
+  verifiedSlots_ |= static_cast<std::uint16_t>(1u << slot);
   const std::uint8_t* p = packet.payload;
-  std::int16_t slotNumber = 0;
   ChannelFrequency tx, rx;
-  getNumber(slot, 0, slotNumber);
   getTx(slot, 0, tx);
   getRx(slot, 0, rx);
   const ChannelFrequency packetTx{static_cast<std::uint16_t>((p[2] << 8) | p[3]), p[4]};
@@ -298,9 +303,7 @@ void TransceiverLink::verifyChannel(PacketBuffer& packet, std::uint16_t index) {
 
   bool differs = false;
   bool reachedOptions = false;
-  if (number != slotNumber) {
-    differs = true;
-  } else if (packetTx.kHz != tx.kHz || packetTx.hundredths != tx.hundredths) {
+  if (packetTx.kHz != tx.kHz || packetTx.hundredths != tx.hundredths) {
     differs = true;
   } else if (!(rx.kHz == 0xFFFF && packetRx == packetTx) && !(packetRx == rx)) {
     differs = true;
@@ -325,9 +328,30 @@ void TransceiverLink::verifyChannel(PacketBuffer& packet, std::uint16_t index) {
     drawProgressLine(2, "Verifying Channel List:");
     drawProgressLine(3, tcvrlink::format("Channel:  Number = %d  Index = %d", number, index));
   }
-  if (differs) {
-    if (verifyOk != 0) firstFailingChannel = number;
-    verifyOk = 0;
+  if (differs) noteDifference(number);
+}
+
+std::int16_t TransceiverLink::unverifiedSlot(std::int16_t number) {
+  if (number == 0) return -1;
+  for (std::int16_t s = 0; s < kChannelsPerList; ++s) {
+    std::int16_t slotNumber = 0;
+    getNumber(s, 0, slotNumber);
+    if (slotNumber == number && (verifiedSlots_ & (1u << s)) == 0) return s;
+  }
+  return -1;
+}
+
+void TransceiverLink::noteDifference(std::int16_t number) {
+  // The lowest number that differs, whichever order the channels came in.
+  if (verifyOk != 0 || number < firstFailingChannel) firstFailingChannel = number;
+  verifyOk = 0;
+}
+
+void TransceiverLink::noteUnverifiedChannels() {
+  for (std::int16_t s = 0; s < kChannelsPerList; ++s) {
+    std::int16_t number = 0;
+    getNumber(s, 0, number);
+    if (number != 0 && (verifiedSlots_ & (1u << s)) == 0) noteDifference(number);
   }
 }
 
@@ -476,24 +500,11 @@ bool TransceiverLink::programChannels() {
 void TransceiverLink::verify() {
   reset();
   if (!establish()) return;
-  // The transceiver gives its channels back in number order; a list still unsorted (a channel
-  // typed into a row that was not left yet) is put in that order first, so that each reply is
-  // compared with the channel it belongs to.
-  std::int16_t before[kChannelsPerList] = {};
-  for (std::int16_t s = 0; s < kChannelsPerList; ++s) getNumber(s, 0, before[s]);
-  if (sortList(0)) {
-    bool moved = false;
-    for (std::int16_t s = 0; s < kChannelsPerList && !moved; ++s) {
-      std::int16_t number = 0;
-      getNumber(s, 0, number);
-      moved = number != before[s];
-    }
-    if (moved) send(channelEditor_, cmRefreshList);
-  }
   verifyOk = 1;
   verifyMode = 1;
   tooManyChannels = 0;
   verifiedCount = 0;
+  verifiedSlots_ = 0;
   if (TProgram::deskTop != nullptr) {
     // The window shows the progress in front of the desktop; the keyboard stays with the
     // view that had it (the channel editor).
@@ -511,6 +522,8 @@ void TransceiverLink::verify() {
   } else if (result == replyError) {
     // The transceiver's error has been shown; nothing was compared to the end.
   } else {
+    // A channel of the list that the transceiver did not give back differs too.
+    noteUnverifiedChannels();
     const std::int16_t count = countChannels(0);
     if (count < verifiedCount) {
       box("Extra channels are programmed in the transceiver that are not in the channel list.",

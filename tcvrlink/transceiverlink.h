@@ -100,11 +100,20 @@ class TransceiverLink : public CommandHandler, public PacketLink, public Channel
   // class 3, at most kAttemptLimit times; the last class.
   std::int16_t transactRetrying(PacketBuffer& packet);
   void removeProgressWindow();
+  // The first slot of the main list that holds a channel of this number and has not been
+  // compared yet in this verify; -1 when there is none.
+  std::int16_t unverifiedSlot(std::int16_t number);
+  // A channel of this number differs: the verify fails on the lowest such number.
+  void noteDifference(std::int16_t number);
+  // Every channel of the main list that no reply was compared with differs.
+  void noteUnverifiedChannels();
 
   std::function<void(TEvent&)> fileManager_;
   std::function<void(TEvent&)> channelEditor_;
   std::function<bool()> fieldCheck_;
   PacketBuffer packet_;
+  // The slots of the main list compared in the current verify, a bit each.
+  std::uint16_t verifiedSlots_ = 0;
 };
 
 // Writes one line of a draw buffer into a view at a column and row.

@@ -1,11 +1,12 @@
 // sim-transceiver: a simulated transceiver on a pseudo-terminal.
 //
-//   sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--delay MS] [--answer N]
-//                   [--silent] [--log]
+//   sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--order number|programmed]
+//                   [--delay MS] [--answer N] [--silent] [--log]
 //
 // Prints the path of the terminal to use as the serial port (DOS_COM1=<path> km) and serves
 // until interrupted. --protect marks channel numbers as protected: they survive a clear of
-// the unprotected channels. --delay holds every reply back MS milliseconds (a transceiver that
+// the unprotected channels. --order says in which order the channels are listed: by number
+// (the default) or in the order they were programmed. --delay holds every reply back MS milliseconds (a transceiver that
 // takes its time). --answer N replies N times and then goes silent (a transceiver switched off
 // in the middle of an operation); --silent never replies. --log writes every byte, each way,
 // to standard error.
@@ -29,8 +30,8 @@ void onSignal(int) { stopping.store(true); }
 
 int usage() {
   std::fprintf(stderr,
-               "usage: sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--delay MS] [--answer N]\n"
-               "                       [--silent] [--log]\n");
+               "usage: sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--order number|programmed]\n"
+               "                       [--delay MS] [--answer N] [--silent] [--log]\n");
   return 2;
 }
 
@@ -39,6 +40,7 @@ int usage() {
 int main(int argc, char** argv) {
   sim::Model model = sim::Model::m5720;
   std::set<std::uint16_t> protectedNumbers;
+  sim::AnswerOrder order = sim::AnswerOrder::Number;
   bool logging = false;
   long delayMs = 0;
   long answers = -1;  // replies before falling silent; -1: no end
@@ -71,6 +73,15 @@ int main(int argc, char** argv) {
         if (comma == std::string::npos) break;
         at = comma + 1;
       }
+    } else if (arg == "--order" && i + 1 < argc) {
+      const std::string o = argv[++i];
+      if (o == "number") {
+        order = sim::AnswerOrder::Number;
+      } else if (o == "programmed") {
+        order = sim::AnswerOrder::Programmed;
+      } else {
+        return usage();
+      }
     } else if (arg == "--delay" && i + 1 < argc) {
       if (!number(argv[++i], delayMs)) return usage();
     } else if (arg == "--answer" && i + 1 < argc) {
@@ -91,6 +102,7 @@ int main(int argc, char** argv) {
   }
   {
     std::lock_guard<std::mutex> lock(pty.mutex());
+    pty.device().setAnswerOrder(order);
     // The first fault that applies to a reply decides: silence once the answers are used up,
     // else the delay.
     if (answers >= 0) {

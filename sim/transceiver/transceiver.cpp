@@ -62,7 +62,29 @@ void Transceiver::setIdentification(const std::uint8_t (&bytes)[7]) {
   std::copy(std::begin(bytes), std::end(bytes), identification_);
 }
 
-void Transceiver::store(const Channel& channel) { channels_[channel.number()] = channel; }
+void Transceiver::store(const Channel& channel) { keep(channel); }
+
+void Transceiver::keep(const Channel& channel) {
+  const std::uint16_t number = channel.number();
+  if (channels_.find(number) == channels_.end()) {
+    std::erase(programmedOrder_, number);
+    programmedOrder_.push_back(number);
+  }
+  channels_[number] = channel;
+}
+
+std::vector<const Channel*> Transceiver::listed() const {
+  std::vector<const Channel*> out;
+  if (answerOrder_ == AnswerOrder::Number) {
+    for (const auto& [number, channel] : channels_) out.push_back(&channel);
+    return out;
+  }
+  for (std::uint16_t number : programmedOrder_) {
+    const auto it = channels_.find(number);
+    if (it != channels_.end()) out.push_back(&it->second);
+  }
+  return out;
+}
 
 void Transceiver::setProtected(std::uint16_t number, bool isProtected) {
   auto it = channels_.find(number);
@@ -197,7 +219,7 @@ void Transceiver::storeChannel(const std::vector<std::uint8_t>& frame, std::uint
     c.comment = it->second.comment;
     c.isProtected = it->second.isProtected;
   }
-  channels_[number] = c;
+  keep(c);
   replyPacket(kAck, {}, kChannel, nowMs);
 }
 
@@ -227,7 +249,7 @@ void Transceiver::handleFrame(const std::vector<std::uint8_t>& frame, std::uint6
     case kRequest: {
       for (std::size_t i = 2; i + 1 < frame.size() && frame[i] != 0xFF; ++i) {
         if (frame[i] == kChannel) {
-          for (const auto& [number, channel] : channels_) dataQueue_.push_back(channelFrame(channel));
+          for (const Channel* channel : listed()) dataQueue_.push_back(channelFrame(*channel));
         } else if (frame[i] == kIdentification) {
           std::vector<std::uint8_t> payload{0x00, 0x07};
           payload.insert(payload.end(), std::begin(identification_), std::end(identification_));

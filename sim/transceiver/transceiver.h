@@ -58,6 +58,10 @@ struct Fault {
   int skip = 0;
 };
 
+// The order in which the transceiver lists its channels: by channel number, or in the order
+// they were programmed (a channel programmed again under its number keeps its place).
+enum class AnswerOrder { Number, Programmed };
+
 struct LogEntry {
   bool fromPc = true;
   std::uint8_t byte = 0;
@@ -91,6 +95,7 @@ class Transceiver {
   // Channel numbers the transceiver accepts: 1 to this (default 15).
   void setHighestNumber(std::uint16_t number) { highestNumber_ = number; }
   const std::map<std::uint16_t, Channel>& channels() const { return channels_; }
+  void setAnswerOrder(AnswerOrder order) { answerOrder_ = order; }
 
   void addFault(const Fault& fault) { faults_.push_back(fault); }
   void clearFaults() { faults_.clear(); }
@@ -118,12 +123,20 @@ class Transceiver {
   void sendNextData(std::uint8_t trigger, std::uint64_t nowMs);
   void storeChannel(const std::vector<std::uint8_t>& frame, std::uint64_t nowMs);
   std::vector<std::uint8_t> channelFrame(const Channel& channel) const;
+  // Keeps a channel in the memory, under its number.
+  void keep(const Channel& channel);
+  // The channels in the order they are listed.
+  std::vector<const Channel*> listed() const;
 
   Model model_;
   std::string reportedType_;
   bool typeValid_ = true;
   std::uint8_t identification_[7] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE};
   std::map<std::uint16_t, Channel> channels_;
+  // Channel numbers in the order they came into the memory; numbers no longer held are
+  // skipped (and dropped when the number comes in again).
+  std::vector<std::uint16_t> programmedOrder_;
+  AnswerOrder answerOrder_ = AnswerOrder::Number;
   std::size_t capacity_ = 15;
   std::uint16_t highestNumber_ = 15;
   std::vector<Fault> faults_;

@@ -69,6 +69,54 @@ TEST(SimTransceiver, ChannelsAreStoredAndListedWithTheirComments) {
   EXPECT_EQ(exchange(t, kAck), kAck);
 }
 
+// pkChannel for a channel number at 3000.00 kHz, U E S, with its checksum.
+Bytes channelFrame(std::uint8_t number) {
+  Bytes f{0x0F, 0x0F, 0x80, number, 0x0B, 0xB8, 0x00, 0x0B, 0xB8, 0x00, 0x07, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+  unsigned sum = 0;
+  for (std::uint8_t b : f) sum += b;
+  f.push_back(static_cast<std::uint8_t>(0x100 - sum % 256));
+  return f;
+}
+
+// The channel numbers of a listing of the memory, each frame acknowledged.
+std::vector<int> listedNumbers(sim::Transceiver& t) {
+  std::vector<int> numbers;
+  Bytes reply = exchange(t, kListRequest);
+  while (reply.size() > 4 && reply[1] == 0x0F) {
+    numbers.push_back(reply[3]);
+    reply = exchange(t, kAck);
+  }
+  EXPECT_EQ(reply, kAck);
+  return numbers;
+}
+
+// Listed by number, or in the order programmed: a channel programmed again keeps its place,
+// one cleared and programmed again goes last, protected ones keep theirs through a clear.
+TEST(SimTransceiver, ListsItsChannelsByNumberOrInTheOrderProgrammed) {
+  const struct {
+    sim::AnswerOrder order;
+    std::vector<int> programmed, again, afterClear;
+  } cases[] = {
+      {sim::AnswerOrder::Number, {3, 5, 9}, {3, 5, 9}, {3, 5, 9}},
+      {sim::AnswerOrder::Programmed, {5, 3, 9}, {5, 3, 9}, {9, 5, 3}},
+  };
+  const Bytes five = channelFrame(5), three = channelFrame(3);
+  for (const auto& c : cases) {
+    sim::Transceiver t;
+    t.setAnswerOrder(c.order);
+    EXPECT_EQ(exchange(t, five), kAck);
+    EXPECT_EQ(exchange(t, three), kAck);
+    t.store(sim::makeChannel(9, 3000, 0, 3000, 0, 0x07, "", true));
+    EXPECT_EQ(listedNumbers(t), c.programmed);
+    EXPECT_EQ(exchange(t, five), kAck);
+    EXPECT_EQ(listedNumbers(t), c.again);
+    EXPECT_EQ(exchange(t, kClearUnprotected), kAck);
+    EXPECT_EQ(exchange(t, five), kAck);
+    EXPECT_EQ(exchange(t, three), kAck);
+    EXPECT_EQ(listedNumbers(t), c.afterClear);
+  }
+}
+
 TEST(SimTransceiver, NakResendsTheLastFrame) {
   sim::Transceiver t;
   t.store(sim::makeChannel(1, 3000, 0, 3000, 0, 0x07));

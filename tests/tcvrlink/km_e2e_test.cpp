@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Models, KmEndToEnd, ::testing::Values(sim::Model::m5720
                          });
 
 // Channels typed into the grid in different orders of their fields, then programmed and
-// verified: whatever the order, the transceiver holds what was sent and Verify finds it
+// verified against a transceiver that lists its channels by number or in the order they were
+// programmed: whatever the orders, the transceiver holds what was sent and Verify finds it
 // equal. In a script, "<" is Shift-Tab and "_" Down; every other character is typed.
 struct FieldOrder {
   const char* name;
@@ -241,11 +242,14 @@ const FieldOrder kFieldOrders[] = {
     {"OptionsAndCommentBeforeTheNumber", "\t3000\t\t \t \tnote<<<<<6_", {6}},
     {"NumberFirstThenFrequencyFirst", "1\t2000_\t3000<4_", {1, 4}},
     {"FrequencyFirstBelowNumberFirst", "\t2500<<2_9\t9000\t\t _", {2, 9}},
+    // A lower number typed below a higher one, the row not left: programmed as 5, then 3.
+    {"LowerNumberInTheRowBeingTyped", "5\t5000_3\t3000", {3, 5}},
 };
 
-class KmFieldOrders : public KmOnPty, public ::testing::WithParamInterface<std::tuple<sim::Model, int>> {
+class KmFieldOrders : public KmOnPty,
+                      public ::testing::WithParamInterface<std::tuple<sim::Model, sim::AnswerOrder, int>> {
  protected:
-  KmFieldOrders() : KmOnPty(std::get<0>(GetParam())) {}
+  KmFieldOrders() : KmOnPty(std::get<0>(GetParam())) { pty.device().setAnswerOrder(std::get<1>(GetParam())); }
 };
 
 std::string verifyOutcome(scr::HeadlessBackend* hb) {
@@ -266,7 +270,7 @@ std::string verifyOutcome(scr::HeadlessBackend* hb) {
 }
 
 TEST_P(KmFieldOrders, ProgramThenVerifyFindsTheTransceiverEqual) {
-  const FieldOrder& order = kFieldOrders[static_cast<std::size_t>(std::get<1>(GetParam()))];
+  const FieldOrder& order = kFieldOrders[static_cast<std::size_t>(std::get<2>(GetParam()))];
   bool programmed = false;
   std::string outcome;
 
@@ -307,10 +311,12 @@ TEST_P(KmFieldOrders, ProgramThenVerifyFindsTheTransceiverEqual) {
 INSTANTIATE_TEST_SUITE_P(
     Orders, KmFieldOrders,
     ::testing::Combine(::testing::Values(sim::Model::m5720, sim::Model::m5860),
+                       ::testing::Values(sim::AnswerOrder::Number, sim::AnswerOrder::Programmed),
                        ::testing::Range(0, static_cast<int>(std::size(kFieldOrders)))),
     [](const auto& info) {
       return std::string(std::get<0>(info.param) == sim::Model::m5860 ? "Model5860_" : "Model5720_") +
-             kFieldOrders[static_cast<std::size_t>(std::get<1>(info.param))].name;
+             (std::get<1>(info.param) == sim::AnswerOrder::Number ? "NumberOrder_" : "ProgrammedOrder_") +
+             kFieldOrders[static_cast<std::size_t>(std::get<2>(info.param))].name;
     });
 
 }  // namespace

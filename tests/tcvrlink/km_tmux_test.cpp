@@ -228,6 +228,49 @@ TEST(KmInTerminal, FrequencyFirstChannelProgramsAndVerifiesOnBothModels) {
   }
 }
 
+// Channel 5, Down, then channel 3 typed into the next row and, still in that row, Alt-W: the
+// channels go out as 5, then 3. Verify finds the transceiver equal whether it lists them in
+// the order they were programmed or by number.
+TEST(KmInTerminal, VerifyAfterProgramWhicheverOrderTheTransceiverListsIn) {
+  TMUX_SKIP_IF_MISSING();
+  const struct {
+    const char* order;
+    const char* first;  // the channel the transceiver lists first: "> 80\n> 0N\n"
+    const char* second;
+  } cases[] = {{"programmed", "> 80\n> 05\n", "> 80\n> 03\n"}, {"number", "> 80\n> 03\n", "> 80\n> 05\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    KmWithSimulator km({"--order", c.order});
+    ASSERT_NO_FATAL_FAILURE(km.start());
+    harness::TmuxSession& t = km.t();
+    t.sendText("5");
+    t.sendKeys({"Tab"});
+    t.sendText("5000");
+    ASSERT_TRUE(t.waitFor("5,000")) << t.capture();
+    t.sendKeys({"Down"});
+    ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+    t.sendText("3");
+    t.sendKeys({"Tab"});
+    t.sendText("3000");
+    ASSERT_TRUE(t.waitFor("3,000")) << t.capture();
+    ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint("Enter transmit frequency"));
+    const std::string programmed = readFile(km.simLog());
+    const std::size_t five = programmed.find("< 0F\n< 0F\n< 80\n< 05\n");
+    ASSERT_NE(five, std::string::npos) << programmed;
+    EXPECT_NE(programmed.find("< 0F\n< 0F\n< 80\n< 03\n", five), std::string::npos) << "5 goes out first";
+
+    t.sendKeys({"M-v"});
+    const int outcome = waitForEither(t, "Channels verified ok.", "Verify Failed on Channel", 20000);
+    EXPECT_EQ(outcome, 1) << t.capture();
+    const std::string log = readFile(km.simLog());
+    const std::size_t request = log.find("< 03\n< 36\n< 0F\n< FF\n< B9\n", programmed.size());
+    ASSERT_NE(request, std::string::npos) << log;
+    const std::size_t first = log.find(c.first, request);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(c.second, first), std::string::npos) << log;
+  }
+}
+
 // After a Verify its window stays on the screen, and what is typed goes to the grid again.
 TEST(KmInTerminal, AfterAVerifyTheKeysGoToTheGridAgain) {
   TMUX_SKIP_IF_MISSING();

@@ -234,27 +234,98 @@ TEST_P(LinkTest, ProgramThenVerifyWhateverOptionTextsTheSlotHeld) {
   ChannelStore::standardSettings = standard;
 }
 
-TEST_P(LinkTest, VerifyOfAListProgrammedBeforeItWasSortedComparesEachChannelWithItsOwn) {
-  // Channel 3 typed into the row after 7 and 5, and the row not left: the list is unsorted.
-  linktest::fillMainList({makeSlot(7, {7000, 0}, kNoFrequency, "U", "E", "S"),
-                          makeSlot(5, {5000, 50}, kNoFrequency, "U", "E", "S"),
-                          makeSlot(3, {3000, 0}, ChannelFrequency{3100, 0}, "U", "E", "S")});
-  command(cmProgramTransceiver);
-  ASSERT_EQ(ui.texts().back(), "Programmed Successfully.");
-  ui.boxes.clear();
-  toEditor.clear();
-  command(cmVerifyTransceiver);
-  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Channels verified ok."});
+const sim::AnswerOrder kAnswerOrders[] = {sim::AnswerOrder::Number, sim::AnswerOrder::Programmed};
+
+const char* orderName(sim::AnswerOrder o) { return o == sim::AnswerOrder::Number ? "number order" : "programmed order"; }
+
+std::vector<int> mainNumbers() {
   std::vector<int> numbers;
-  for (std::int16_t s = 0; s < 3; ++s) numbers.push_back(linktest::mainSlot(s).number);
-  EXPECT_EQ(numbers, (std::vector<int>{3, 5, 7}));
-  EXPECT_EQ(toEditor, std::vector<ushort>{cmRefreshList}) << "the grid shows the sorted list";
-  // A sorted list is verified as it stands, without a refresh of the grid.
-  ui.boxes.clear();
-  toEditor.clear();
-  command(cmVerifyTransceiver);
-  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Channels verified ok."});
-  EXPECT_TRUE(toEditor.empty());
+  for (std::int16_t s = 0; s < ChannelStore::countChannels(0); ++s) numbers.push_back(linktest::mainSlot(s).number);
+  return numbers;
+}
+
+// Verify right after Program finds the transceiver equal, whether it lists its channels by
+// number or in the order they were sent, and whatever the order of the list (a channel typed
+// into a row not left yet leaves it unsorted). The list stays as it stands.
+TEST_P(LinkTest, VerifyAfterProgramWhicheverOrderTheTransceiverListsIn) {
+  const std::vector<std::vector<ChannelSlot>> lists = {
+      {makeSlot(5, {5000, 0}, kNoFrequency, "U", "E", "S"), makeSlot(3, {3000, 0}, kNoFrequency, "U", "E", "S")},
+      {makeSlot(7, {7000, 0}, kNoFrequency, "U", "E", "S"), makeSlot(5, {5000, 50}, kNoFrequency, "L", " ", "S"),
+       makeSlot(3, {3000, 0}, ChannelFrequency{3100, 0}, "LU", "E", " ")},
+      {makeSlot(3, {3000, 0}, kNoFrequency, "U", "E", "S"), makeSlot(5, {5000, 0}, kNoFrequency, "U", "E", "S")},
+  };
+  for (const sim::AnswerOrder order : kAnswerOrders) {
+    for (const auto& list : lists) {
+      SCOPED_TRACE(orderName(order));
+      SCOPED_TRACE(testing::PrintToString(list.size()) + " channels, first " + std::to_string(list[0].number));
+      tcvr().eraseAll();
+      tcvr().setAnswerOrder(order);
+      linktest::fillMainList(list);
+      const std::vector<int> before = mainNumbers();
+      ui.boxes.clear();
+      command(cmProgramTransceiver);
+      ASSERT_EQ(ui.texts().back(), "Programmed Successfully.");
+      ui.boxes.clear();
+      toEditor.clear();
+      command(cmVerifyTransceiver);
+      EXPECT_EQ(ui.texts(), std::vector<std::string>{"Channels verified ok."});
+      EXPECT_EQ(link().verifiedCount, list.size());
+      EXPECT_EQ(mainNumbers(), before);
+      EXPECT_TRUE(toEditor.empty());
+    }
+  }
+}
+
+// The channel named is the lowest number that differs, the same whichever order the
+// transceiver lists in; a channel held on one side only differs.
+TEST_P(LinkTest, VerifyNamesTheLowestChannelThatDiffersWhicheverOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::Transceiver&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one channel's Tx", [](sim::Transceiver& t) { t.store(sim::makeChannel(5, 5001, 0, 5001, 0, 0x07)); },
+       "Verify Failed on Channel 5"},
+      {"the first and the last sent", [](sim::Transceiver& t) {
+         t.store(sim::makeChannel(7, 7000, 0, 7000, 0, 0x03));
+         t.store(sim::makeChannel(3, 3000, 0, 3100, 0, 0x07 | 0x20));
+       }, "Verify Failed on Channel 3"},
+      {"one channel under another number", [](sim::Transceiver& t) {
+         t.erase(5);
+         t.store(sim::makeChannel(6, 5000, 0, 5000, 0, 0x07));
+       }, "Verify Failed on Channel 5"},
+      {"the lowest missing, a higher one in its place", [](sim::Transceiver& t) {
+         t.erase(3);
+         t.store(sim::makeChannel(11, 3000, 0, 3000, 0, 0x07));
+       }, "Verify Failed on Channel 3"},
+      {"a lower one in the place of the highest", [](sim::Transceiver& t) {
+         t.erase(7);
+         t.store(sim::makeChannel(1, 7000, 0, 7000, 0, 0x07));
+       }, "Verify Failed on Channel 1"},
+      {"one more", [](sim::Transceiver& t) { t.store(sim::makeChannel(1, 7000, 0, 7000, 0, 0x07)); },
+       "Extra channels are programmed in the transceiver that are not in the channel list."},
+      {"one fewer", [](sim::Transceiver& t) { t.erase(5); },
+       "Some channels in the channel list are not programmed in the transceiver."},
+  };
+  // Sent in the order 7, 5, 3.
+  const std::vector<ChannelSlot> list = {makeSlot(7, {7000, 0}, kNoFrequency, "U", "E", "S"),
+                                         makeSlot(5, {5000, 0}, kNoFrequency, "U", "E", "S"),
+                                         makeSlot(3, {3000, 0}, kNoFrequency, "U", "E", "S")};
+  for (const sim::AnswerOrder order : kAnswerOrders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(orderName(order));
+      SCOPED_TRACE(c.name);
+      tcvr().eraseAll();
+      tcvr().setAnswerOrder(order);
+      linktest::fillMainList(list);
+      command(cmProgramTransceiver);
+      c.change(tcvr());
+      ui.boxes.clear();
+      command(cmVerifyTransceiver);
+      EXPECT_EQ(ui.texts(), std::vector<std::string>{c.message});
+    }
+  }
 }
 
 TEST_P(LinkTest, ProgramCancelledSendsNothing) {
