@@ -213,6 +213,33 @@ void ChannelEditor::giveStandardSettings(std::int16_t s) {
   }
 }
 
+bool ChannelEditor::holdsOptionText(std::int16_t s) {
+  char sideband[sizeof(ChannelSlot::sideband)] = {};
+  char emergency[sizeof(ChannelSlot::emergency)] = {};
+  char selcall[sizeof(ChannelSlot::selcall)] = {};
+  getSideband(s, 0, sideband);
+  getEmergency(s, 0, emergency);
+  getSelcall(s, 0, selcall);
+  return sideband[0] != '\0' || emergency[0] != '\0' || selcall[0] != '\0';
+}
+
+void ChannelEditor::standardSettingsForNewChannel(const Cell& f, bool sortFirst) {
+  if (f.column != 1 && f.column != 2) return;
+  // A row without a channel number gets no standard settings.
+  const int n = rowNumber(f.row);
+  if (n == 0) return;
+  bool found = false;
+  std::int16_t s = findChannel(static_cast<std::uint16_t>(n), found, false, 1);
+  if (!found || holdsOptionText(s)) return;
+  if (sortFirst && sortList(0)) {
+    refresh(true, topSlot);
+    // The edited channel may have moved: the focus follows it.
+    s = findChannel(static_cast<std::uint16_t>(n), found, false, 1);
+    if (s - topSlot >= 0 && s - topSlot < kRows) focusField(f.column, s - topSlot);
+  }
+  giveStandardSettings(s);
+}
+
 void ChannelEditor::keepBlankRxWithTx() {
   for (int r = 0; r < kRows; ++r) {
     const NumberField* rxField = numbers[2][r];
@@ -404,20 +431,7 @@ void ChannelEditor::handleEvent(TEvent& event) {
     const int count = countChannels(0);
     switch (word) {
       case kbSpace:
-        if ((f.column == 1 || f.column == 2) && opts[0][f.row]->data[0] == '\0') {
-          // A row without a channel number gets no standard settings.
-          if (const int n = rowNumber(f.row); n != 0) {
-            bool found = false;
-            const bool reordered = sortList(0);
-            const std::int16_t s = findChannel(static_cast<std::uint16_t>(n), found, true, 1);
-            if (reordered) {
-              refresh(true, topSlot);
-              // The edited channel may have moved: the focus follows it.
-              if (found && s - topSlot >= 0 && s - topSlot < kRows) focusField(f.column, s - topSlot);
-            }
-            if (found) giveStandardSettings(s);
-          }
-        }
+        standardSettingsForNewChannel(f, true);
         break;
       case kbCtrlEnter:
         clearEvent(event);
@@ -495,24 +509,7 @@ void ChannelEditor::handleEvent(TEvent& event) {
         clearEvent(event);
         break;
       default:
-        if (std::isdigit(word & 0xFF) && (f.column == 1 || f.column == 2)) {
-          // A row without a channel number gets no standard settings.
-          if (const int n = rowNumber(f.row); n != 0) {
-            bool found = false;
-            const std::int16_t s = findChannel(static_cast<std::uint16_t>(n), found, false, 1);
-            if (found) {
-              // Only a channel without any option text is new: the texts of a loaded channel
-              // (an emergency or selcall option with no sideband, as the 5720 keeps them) stay.
-              char sideband[4] = {};
-              char emergency[4] = {};
-              char selcall[4] = {};
-              getSideband(s, 0, sideband);
-              getEmergency(s, 0, emergency);
-              getSelcall(s, 0, selcall);
-              if (sideband[0] == '\0' && emergency[0] == '\0' && selcall[0] == '\0') giveStandardSettings(s);
-            }
-          }
-        }
+        if (std::isdigit(word & 0xFF)) standardSettingsForNewChannel(f, false);
         break;
     }
   }

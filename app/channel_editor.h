@@ -72,6 +72,13 @@ class ChannelEditor : public KVDialog, public ChannelStore {
   void sortAndRefresh();
   // Gives a listed channel the standard settings and shows them in its row.
   void giveStandardSettings(std::int16_t s);
+  // Whether a slot holds any option text (sideband, emergency or selcall). Only a channel
+  // without any is new: the texts of a loaded channel (an emergency or selcall option with no
+  // sideband, as the 5720 keeps them) or those the operator chose stay.
+  static bool holdsOptionText(std::int16_t s);
+  // In the Tx/Rx and Rx columns: the channel of the focused row gets the standard settings
+  // when it is new. sortFirst: the list is sorted first, and the focus follows the channel.
+  void standardSettingsForNewChannel(const Cell& f, bool sortFirst);
   void setScrollBar(int value, int maximum);
   // An Rx field that shows nothing because its Rx repeats Tx/Rx keeps repeating it when the
   // Tx/Rx frequency changes.

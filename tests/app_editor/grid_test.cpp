@@ -426,3 +426,77 @@ TEST_F(EditorTest, ValidateCurrentAndRefreshList) {
 
 }  // namespace
 }  // namespace edtest
+
+namespace edtest {
+namespace {
+
+// Keys for the grid: '>' Tab, '<' Shift-Tab, anything else typed as it is.
+void pushGridKeys(scr::HeadlessBackend* hb, const std::string& keys) {
+  for (char c : keys) {
+    if (c == '>') {
+      hb->pushKey(scr::kbTab);
+    } else if (c == '<') {
+      hb->pushKey(scr::kbShiftTab);
+    } else {
+      hb->pushKeys(std::string(1, c));
+    }
+  }
+}
+
+TEST_F(EditorTest, AnOptionTheOperatorChoseStaysWhateverKeyReachesTheFrequencyFields) {
+  // Standard settings of a fresh configuration: sideband "U", no emergency and no selcall, so a
+  // channel that is given them loses its emergency and selcall options. Once a channel holds an option text, focusing its frequency fields,
+  // typing a digit there or Space ("Inhibit" in Tx/Rx, empty in Rx) all leave its options.
+  struct Case {
+    const char* name;
+    bool model5860;
+    std::vector<Channel> loaded;  // none: channel 5 typed frequency first into the empty grid
+    std::string keys;             // from the channel field of row 0 (typed) or its Tx/Rx (loaded)
+    const char* sideband;
+    const char* emergency;
+    const char* selcall;
+    const char* tx;  // the Tx/Rx field at the end
+  } cases[] = {
+      // Tab, 12345.50, Tab, 12000, Shift-Tab twice, 5; Tab to Sel, Space until S; back to Tx/Rx.
+      // The typed channel got the standard settings (sideband "U") when Tx/Rx took the focus.
+      {"typed channel, S chosen, Space in Tx/Rx", false, {}, ">>>>  <<< ", "U", "", "S", "Inhibit"},
+      {"typed channel, S chosen, Space in Rx", false, {}, ">>>>  << ", "U", "", "S", "12,345.50"},
+      {"typed channel, S chosen, digit in Rx", false, {}, ">>>>  <<4", "U", "", "S", "12,345.50"},
+      {"typed channel, S chosen, focus back to Tx/Rx", false, {}, ">>>>  <<<", "U", "", "S", "12,345.50"},
+      {"loaded 5720 channel, Space in Tx/Rx", false, {{4, 4000, 0, 0xFFFF, 0xFF, "", "S", "Four"}}, " ",
+       "", "", "S", "Inhibit"},
+      {"loaded 5720 channel, Space in Rx", false, {{4, 4000, 0, 0xFFFF, 0xFF, "E", "", "Four"}}, "> ",
+       "", "E", "", " 4,000"},
+      {"loaded 5860 channel without a sideband, Space in Tx/Rx", true,
+       {{4, 4000, 0, 0xFFFF, 0xFF, "", "S", "Four"}}, " ", "", "", "S", "Inhibit"},
+      {"loaded 5860 channel without a sideband, Space in Rx", true,
+       {{4, 4000, 0, 0xFFFF, 0xFF, "E", "", "Four"}}, "> ", "", "E", "", " 4,000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    start(c.model5860);
+    if (c.loaded.empty()) {
+      keys({scr::kbTab});
+      type("12345.50");
+      keys({scr::kbTab});
+      type("12000");
+      keys({scr::kbShiftTab, scr::kbShiftTab});
+      type("5");
+    } else {
+      load(c.loaded);
+      keys({scr::kbTab});
+    }
+    pushGridKeys(hb, c.keys);
+    run();
+    const ChannelSlot s = slot(0);
+    EXPECT_STREQ(s.sideband, c.sideband);
+    EXPECT_STREQ(s.emergency, c.emergency);
+    EXPECT_STREQ(s.selcall, c.selcall);
+    EXPECT_EQ(std::string(editor->numberField(1, 0)->data), c.tx);
+    expectGridMatchesList(c.name);
+  }
+}
+
+}  // namespace
+}  // namespace edtest

@@ -255,6 +255,9 @@ TEST_F(EditorTest, AnRxShownEmptyFollowsTheTxRxFrequency) {
 }
 
 TEST_F(EditorTest, SpaceInTheTxColumnOfANewChannelGivesTheStandardSettingsToThatChannel) {
+  // Standard settings with sideband U and selcall S: a new channel 2 behind 4 and 6 (the list
+  // no longer in order) takes them when its Tx/Rx field takes the focus; Space then makes it
+  // "Inhibit" and leaves the options it holds, and the other channels, alone.
   std::vector<std::uint8_t> cfg(324, 0);
   std::memcpy(cfg.data(), "C:\\TOOLS\\KM", 11);
   cfg[304] = 'U';
@@ -264,25 +267,55 @@ TEST_F(EditorTest, SpaceInTheTxColumnOfANewChannelGivesTheStandardSettingsToThat
   load({{4, 4000, 0, 0xFFFF, 0xFF, "E", "", "Four", "U"}, {6, 6000, 0, 0xFFFF, 0xFF, "", "S", "Six", "U"}});
   keys({scr::kbDown, scr::kbDown});
   ASSERT_EQ(focus().row, 2);
-  type("2");  // a new channel 2 behind 4 and 6: the list is no longer in order
+  type("2");
+  keys({scr::kbTab});
+  ASSERT_EQ(focus().column, 1);
+  EXPECT_STREQ(slot(2).emergency, "");
+  EXPECT_STREQ(slot(2).selcall, "S");
+  EXPECT_STREQ(slot(2).sideband, "U");
+  type(" ");
+  EXPECT_EQ(slot(2).number, 2);
+  EXPECT_EQ(slot(2).tx, kNoFrequency);
+  EXPECT_STREQ(slot(2).emergency, "");
+  EXPECT_STREQ(slot(2).selcall, "S");
+  EXPECT_STREQ(slot(2).sideband, "U");
+  EXPECT_EQ(std::string(editor->numberField(1, 2)->data), "Inhibit");
+  EXPECT_EQ(slot(0).number, 4);
+  EXPECT_EQ(slot(0).tx, (ChannelFrequency{4000, 0})) << "Space went to channel 2, not to 4";
+  EXPECT_STREQ(slot(0).comment, "Four");
+  EXPECT_STREQ(slot(0).emergency, "E");
+  EXPECT_EQ(slot(1).number, 6);
+  EXPECT_STREQ(slot(1).comment, "Six");
+  expectGridMatchesList("space");
+}
+
+TEST_F(EditorTest, SpaceInTheTxColumnOfAChannelWithoutOptionsSortsTheListAndTheFocusFollows) {
+  // Standard settings without any text (no sideband, emergency or selcall): the new channel 2
+  // still holds no option text when Space reaches it, so Space gives it the standard settings
+  // once the list is sorted, and the focus follows channel 2 to the top row.
+  std::vector<std::uint8_t> cfg(324, 0);
+  std::memcpy(cfg.data(), "C:\\TOOLS\\KM", 11);
+  cfg[322] = 1;
+  start(false, &cfg);
+  load({{4, 4000, 0, 0xFFFF, 0xFF, "E", "", "Four", "U"}, {6, 6000, 0, 0xFFFF, 0xFF, "", "S", "Six", "U"}});
+  keys({scr::kbDown, scr::kbDown});
+  type("2");
   keys({scr::kbTab});
   ASSERT_EQ(focus().column, 1);
   type(" ");
-  // The list was sorted and shown afresh; the focus followed channel 2 to the top row.
   EXPECT_EQ(slot(0).number, 2);
   EXPECT_EQ(slot(0).tx, kNoFrequency);
   EXPECT_STREQ(slot(0).emergency, "");
-  EXPECT_STREQ(slot(0).selcall, "S");
-  EXPECT_STREQ(slot(0).sideband, "U");
+  EXPECT_STREQ(slot(0).selcall, "");
+  EXPECT_STREQ(slot(0).sideband, "");
   EXPECT_EQ(std::string(editor->numberField(1, 0)->data), "Inhibit");
   EXPECT_EQ(focus().row, 0);
   EXPECT_EQ(focus().column, 1);
   EXPECT_EQ(slot(1).number, 4);
   EXPECT_EQ(slot(1).tx, (ChannelFrequency{4000, 0})) << "Space went to channel 2, not to 4";
-  EXPECT_STREQ(slot(1).comment, "Four");
   EXPECT_STREQ(slot(1).emergency, "E");
   EXPECT_EQ(slot(2).number, 6);
-  EXPECT_STREQ(slot(2).comment, "Six");
+  EXPECT_STREQ(slot(2).selcall, "S");
   expectGridMatchesList("space");
 }
 

@@ -397,4 +397,32 @@ TEST(KmInTerminal, ARowWithoutAChannelNumberIsNotProgrammedAsASuccess) {
   EXPECT_EQ(readFile(km.simLog()).find("< "), std::string::npos) << "nothing goes to the transceiver";
 }
 
+// Model 5720, a channel typed frequency first; S chosen in Sel with Space, then Space in
+// Tx/Rx ("Inhibit"): the S stays on the screen, and a transceiver that takes its time is
+// programmed with the selcall (options byte 17h: upper sideband, no emergency, selcall).
+TEST(KmInTerminal, ASelcallChosenBeforeInhibitStaysAndIsProgrammed) {
+  TMUX_SKIP_IF_MISSING();
+  KmWithSimulator km({"--delay", "300"});
+  ASSERT_NO_FATAL_FAILURE(km.start());
+  harness::TmuxSession& t = km.t();
+  t.sendKeys({"Tab"});
+  t.sendText("12345.50");
+  t.sendKeys({"Tab"});
+  t.sendText("12000");
+  ASSERT_TRUE(t.waitFor("12,000")) << t.capture();
+  t.sendKeys({"BTab", "BTab"});
+  t.sendText("5");
+  t.sendKeys({"Tab", "Tab", "Tab", "Tab", "Space", "Space"});
+  ASSERT_TRUE(t.waitFor("12,345.50  12,000          S")) << t.capture();
+  t.sendKeys({"BTab", "BTab", "BTab", "Space"});
+  ASSERT_TRUE(t.waitFor("Inhibit")) << t.capture();
+  usleep(300 * 1000);
+  EXPECT_NE(t.capture().find("\xe2\x95\x91  5  Inhibit    12,000          S"), std::string::npos) << t.capture();
+
+  ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint("Enter transmit frequency"));
+  // Channel 5: no Tx (FF FF FF), Rx 12,000.00 kHz, options 17h.
+  const std::string log = readFile(km.simLog());
+  EXPECT_NE(log.find("< 80\n< 05\n< FF\n< FF\n< FF\n< 2E\n< E0\n< 00\n< 17\n"), std::string::npos) << log;
+}
+
 }  // namespace
