@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/tv/program.h"
+#include "platform/tv/statusline.h"
+
 TGroup::TGroup(const TRect& bounds) : TView(bounds) {
   options |= ofSelectable | ofBuffered;
   eventMask = 0xFFFF;
@@ -209,6 +212,10 @@ ushort TGroup::execView(TView* p) {
   p->options = saveOptions;
   TheTopView = saveTopView;
   setCommands(saveCommands);
+  // What has the focus again may have another help context than the view that ended: the
+  // status line shows its keys and hint now, not only when the program next idles, which an
+  // operation started by the answer may not let it do for a long time.
+  if (TProgram::statusLine != nullptr) TProgram::statusLine->update();
   return result;
 }
 

@@ -219,6 +219,73 @@ TEST_P(KmEndToEnd, TheTerminalShowsTheStateBeforeTheLinkWaits) {
   EXPECT_TRUE(readFailed);
 }
 
+// Once a box is answered or a menu closed and the link goes to work, the status line shows the
+// keys and the hint of the field that has the focus again, not those of the box or the menu
+// item: what reached the terminal when the transceiver got the operation's first byte.
+TEST_P(KmEndToEnd, TheStatusLineShowsTheFocusedFieldWhileTheLinkWorks) {
+  struct Case {
+    const char* name;
+    bool modified;                    // the list is changed, so Read asks to save it
+    std::vector<std::uint16_t> keys;  // the operation, up to its first byte on the line
+  };
+  const Case cases[] = {
+      {"Program, its box answered", false, {scr::kbAltW, scr::kbEnter}},
+      {"Read, asked to save: No", true, {scr::kbAltR, 'n'}},
+      {"Clear All Channels from the menu, its box answered", false, {scr::kbAltT, 'c', scr::kbEnter}},
+      {"Verify from the menu", false, {scr::kbAltV}},
+      {"Verify chosen in the menu", false, {scr::kbAltT, 'v'}},
+      {"Read chosen in the menu", false, {scr::kbAltT, 'r'}},
+  };
+  const std::string fieldHint = "Enter new channel number to move this data";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hb->clearScript();
+    scr::screen().clear();
+    pty.device().clearLog();
+    std::string atFirstByte;
+    bool started = false, seen = false;
+    clock.setPeer([&](std::uint64_t ms) {
+      pty.pump(ms);
+      if (!started || seen || pty.device().bytesFromPc().empty()) return;
+      seen = true;
+      atFirstByte = hb->rowText(24);
+    });
+    hb->pushCall([&] {
+      linktest::fillMainList({makeSlot(3, {2182, 0}, kNoFrequency, "U", "E", "S")});
+      if (c.modified) {
+        ChannelStore::setModified(0);
+      } else {
+        ChannelStore::clearModified(0);
+      }
+      sendCommand(channelEditor, cmRefreshList);
+    });
+    hb->pushMouseMove(0, 24, 0);
+    hb->pushCall([&] { started = true; });
+    for (std::uint16_t key : c.keys) {
+      if (key < 0x100) {
+        hb->pushKeys(std::string(1, static_cast<char>(key)));
+      } else {
+        hb->pushKey(key);
+      }
+    }
+    // Whatever boxes the operation shows on its way are closed with their first button.
+    for (int i = 0; i < 4; ++i) {
+      hb->pushWait(30000);
+      hb->pushCall([] {
+        if (auto* box = dynamic_cast<TDialog*>(TView::TheTopView)) box->endModal(cmOK);
+      });
+      hb->pushMouseMove(0, 24, 0);
+    }
+    hb->pushCall([] { post(cmQuit); });
+
+    EXPECT_EQ(runKm(), 0);
+    ASSERT_TRUE(seen);
+    EXPECT_NE(atFirstByte.find(fieldHint), std::string::npos) << atFirstByte;
+    EXPECT_NE(atFirstByte.find("Alt-Q Quit "), std::string::npos) << atFirstByte;
+    clock.setPeer([this](std::uint64_t ms) { pty.pump(ms); });
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, KmEndToEnd, ::testing::Values(sim::Model::m5720, sim::Model::m5860),
                          [](const auto& info) {
                            return std::string(info.param == sim::Model::m5860 ? "Model5860" : "Model5720");

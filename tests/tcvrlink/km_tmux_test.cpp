@@ -304,6 +304,64 @@ TEST(KmInTerminal, TheAnsweredProgramBoxGoesAtOnceWhileTheTransceiverIsSlow) {
   EXPECT_TRUE(t.waitFor("Programmed Successfully.", 20000)) << t.capture();
 }
 
+// The last line of the terminal: km's status line.
+std::string statusLine(harness::TmuxSession& t) {
+  const std::vector<std::string> rows = t.lines();
+  return rows.size() >= 25 ? rows[24] : std::string();
+}
+
+// A transceiver that takes its time: once the box of an operation is answered (or its menu
+// closed), the status line shows the keys and the hint of the field that has the focus, as it
+// did before, for as long as the operation runs, not those of the box or the menu item.
+TEST(KmInTerminal, TheStatusLineShowsTheFocusedFieldWhileASlowTransceiverWorks) {
+  TMUX_SKIP_IF_MISSING();
+  KmWithSimulator km({"--delay", "700"});
+  ASSERT_NO_FATAL_FAILURE(km.startAndTypeChannel());
+  harness::TmuxSession& t = km.t();
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;
+    const char* shownWhileAsked;  // the box or menu, gone once answered
+    std::vector<std::string> answer;
+    const char* done;  // the box at the end, or nullptr: the test ends while it runs
+  } steps[] = {
+      {"Program", {"M-w"}, "Sure you wish to program transceiver ?", {"Enter"}, "Programmed Successfully."},
+      {"Verify chosen in the menu", {"M-t"}, "Clear All Channels...", {"v"}, "Channels verified ok."},
+      {"Clear All Channels", {"M-t", "c"}, "All unprotected channels will be deleted", {"Enter"}, "Channels Cleared."},
+      {"Read, asked to save", {"M-r"}, "Save your changes?", {"n"}, nullptr},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::string before;
+    for (int waited = 0; waited < 3000 && before.find("Alt-Q Quit ") == std::string::npos; waited += 100) {
+      usleep(100 * 1000);
+      before = statusLine(t);
+    }
+    ASSERT_NE(before.find("Alt-Q Quit "), std::string::npos) << t.capture();
+    ASSERT_EQ(before.find("(Esc to edit)"), std::string::npos) << t.capture();
+    t.sendKeys(step.keys);
+    ASSERT_TRUE(t.waitFor(step.shownWhileAsked)) << t.capture();
+    t.sendKeys(step.answer);
+    // Every reply comes 0.7 s late: hello and type request alone take 1.4 s.
+    ASSERT_TRUE(t.waitForGone(step.shownWhileAsked, 1000)) << t.capture();
+    const std::string during = statusLine(t);
+    EXPECT_EQ(during, before) << t.capture();
+    if (step.done == nullptr) break;
+    EXPECT_EQ(t.capture().find(step.done), std::string::npos) << "the operation is still running\n" << t.capture();
+    ASSERT_TRUE(t.waitFor(step.done, 20000)) << t.capture();
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitForGone(step.done)) << t.capture();
+    // After a programming the printout may be offered (and is declined); else the grid has
+    // the keyboard again.
+    const int next = waitForEither(t, "Do you wish to print the channel list now?", "Alt-Q Quit ");
+    ASSERT_NE(next, 0) << t.capture();
+    if (next == 1) {
+      t.sendKeys({"n"});
+      ASSERT_TRUE(t.waitForGone("Do you wish to print the channel list now?")) << t.capture();
+    }
+  }
+}
+
 // A transceiver that answers the hello and the type request and then falls silent: the read
 // shows the emptied list while it tries, and then its error.
 TEST(KmInTerminal, AReadShowsTheEmptiedListWhileTheTransceiverIsSilent) {

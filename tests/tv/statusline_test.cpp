@@ -133,3 +133,25 @@ TEST_F(TvTest, ClickOnAStatusItemPostsItsCommand) {
   EXPECT_EQ(app.run(), cmQuit);
   EXPECT_EQ(app.commands, (std::vector<ushort>{151}));
 }
+
+// A modal view that ends gives the status line back to what has the focus at once, without
+// an idle pass in between (the caller may go on working for long before there is one).
+TEST_F(TvTest, StatusLineFollowsTheFocusBackAsSoonAsAModalViewEnds) {
+  StatusApp app;
+  auto* w = new TWindow(TRect(0, 0, 40, 10), "W", wnNoNumber);
+  w->insert(new Field(1, 1100));
+  TProgram::deskTop->insert(w);
+  TProgram::statusLine->update();
+  ASSERT_EQ(text(0, 24, 49), " Alt-Q Quit  F10 Menu │ Enter transmit frequency ");
+  auto* box = new TDialog(TRect(10, 5, 50, 12), "Box");
+  box->helpCtx = 1200;
+  hb->pushWait(30);
+  hb->pushCall([&] {
+    EXPECT_EQ(text(0, 24, 32), " Alt-Z Zap │ Press Esc to Cancel");
+    box->endModal(cmOK);
+  });
+  hb->pushMouseMove(0, 24, 0);
+  EXPECT_EQ(TProgram::deskTop->execView(box), cmOK);
+  TObject::destroy(box);
+  EXPECT_EQ(text(0, 24, 49), " Alt-Q Quit  F10 Menu │ Enter transmit frequency ");
+}
