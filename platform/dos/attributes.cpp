@@ -9,9 +9,11 @@
 
 namespace dos {
 
+bool isReadOnlyMode(unsigned mode) { return (mode & S_IWUSR) == 0; }
+
 std::uint8_t attributesFromMode(unsigned mode) {
   std::uint8_t attr = S_ISDIR(mode) ? faDirectory : faArchive;
-  if ((mode & S_IWUSR) == 0) attr |= faReadOnly;
+  if (isReadOnlyMode(mode)) attr |= faReadOnly;
   return attr;
 }
 

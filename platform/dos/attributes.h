@@ -32,5 +32,8 @@ bool isReadOnly(const std::string& dosPath);
 
 // The attribute of a host file from its mode bits (for the search).
 std::uint8_t attributesFromMode(unsigned mode);
+// True when a host file's mode bits make it read-only (no write permission for its owner),
+// whoever runs the program: the one test of read-only for every host file.
+bool isReadOnlyMode(unsigned mode);
 
 }  // namespace dos

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dos/attributes.h"
 #include "platform/dos/drives_internal.h"
 #include "platform/dos/errors.h"
 #include "platform/dos/fatal.h"
@@ -15,8 +16,6 @@
 
 namespace dos {
 namespace {
-
-bool hostReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
 int missingError(const detail::Resolved& r) {
   return r.path.parentExists ? kErrFileNotFound : kErrPathNotFound;
@@ -82,7 +81,7 @@ int File::openHost(const std::string& dosPath, int flags, bool mustExist) {
     if (::stat(r.path.host.c_str(), &st) != 0) return dosErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
     if ((flags & O_EXCL) != 0) return kErrFileExists;
-    if (writing && hostReadOnly(st)) return kErrAccessDenied;
+    if (writing && isReadOnlyMode(st.st_mode)) return kErrAccessDenied;
   } else {
     if (mustExist || !r.path.parentExists) return missingError(r);
   }
@@ -226,7 +225,7 @@ int deleteFile(const std::string& dosPath) {
   struct stat st{};
   if (::lstat(r.path.host.c_str(), &st) != 0) return dosErrorFromErrno(errno);
   if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
-  if (!S_ISLNK(st.st_mode) && hostReadOnly(st)) return kErrAccessDenied;
+  if (!S_ISLNK(st.st_mode) && isReadOnlyMode(st.st_mode)) return kErrAccessDenied;
   if (::unlink(r.path.host.c_str()) != 0) return dosErrorFromErrno(errno);
   return 0;
 }
@@ -254,7 +253,7 @@ int renameFile(const std::string& fromDosPath, const std::string& toDosPath) {
       if (typed.empty() || typed == "." || typed == "..") return kErrAccessDenied;
       const std::size_t slash = to.path.host.rfind('/');
       target = (slash == 0 ? std::string() : to.path.host.substr(0, slash)) + "/" + typed;
-    } else if (S_ISDIR(b.st_mode) || S_ISDIR(a.st_mode) || hostReadOnly(b)) {
+    } else if (S_ISDIR(b.st_mode) || S_ISDIR(a.st_mode) || isReadOnlyMode(b.st_mode)) {
       return kErrAccessDenied;
     }
   }
@@ -347,7 +346,7 @@ int AtomicFile::open(const std::string& dosPath) {
   if (r.path.exists) {
     struct stat st{};
     if (::stat(r.path.host.c_str(), &st) != 0) return dosErrorFromErrno(errno);
-    if (S_ISDIR(st.st_mode) || hostReadOnly(st)) return kErrAccessDenied;
+    if (S_ISDIR(st.st_mode) || isReadOnlyMode(st.st_mode)) return kErrAccessDenied;
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/dos/attributes.h"
+
 namespace simcard {
 
 namespace {
@@ -211,6 +213,11 @@ void Mps1Card::chipEnableChanged(bool wasLow, bool isLow) {
   if (disturbed != faults_.disturbedAt.end() && disturbed->second.first == count) {
     after = static_cast<std::uint8_t>(after & ~disturbed->second.second);
   }
+  if (after != cells_[address] && writeProtected_) {
+    problem_ = readOnlyProblem();
+    saveFailure_ = problem_;
+    return;
+  }
   if (after != cells_[address]) {
     cells_[address] = after;
     dirty_ = true;
@@ -227,6 +234,7 @@ void Mps1Card::insert(Chip chip, std::vector<std::uint8_t> contents) {
   contents.resize(chipSize(chip), 0xFF);
   cells_ = std::move(contents);
   dirty_ = false;
+  writeProtected_ = false;
   attached_.clear();
   path_.clear();
   knownRead_ = false;
@@ -240,6 +248,7 @@ void Mps1Card::remove() {
   chip_ = Chip::None;
   cells_.clear();
   dirty_ = false;
+  writeProtected_ = false;
   attached_.clear();
   path_.clear();
   knownRead_ = false;
@@ -283,6 +292,8 @@ Mps1Card::FileRead Mps1Card::readAttached() const {
     return file;
   }
   file.read = true;
+  struct stat st {};
+  file.readOnly = ::stat(file.path.c_str(), &st) == 0 && dos::isReadOnlyMode(st.st_mode);
   return file;
 }
 
@@ -290,6 +301,7 @@ void Mps1Card::take(FileRead file) {
   path_ = std::move(file.path);
   knownRead_ = file.read;
   known_ = file.bytes;
+  writeProtected_ = file.readOnly;
   chip_ = Chip::None;
   cells_.clear();
   dirty_ = false;
@@ -320,7 +332,9 @@ void Mps1Card::startOfRun() {
   runEnded_ = false;
   if (attached_.empty()) return;
   FileRead now;
-  if (fileReplaced(now)) take(std::move(now));
+  const bool replaced = fileReplaced(now);
+  writeProtected_ = now.readOnly;
+  if (replaced) take(std::move(now));
 }
 
 void Mps1Card::supplyChanged(bool wasOff, bool isOff) {
@@ -331,7 +345,9 @@ void Mps1Card::supplyChanged(bool wasOff, bool isOff) {
   }
   // Contents that could not be saved stay in the socket unless another chip went in.
   FileRead now;
-  if (fileReplaced(now) || !dirty_) take(std::move(now));
+  const bool replaced = fileReplaced(now);
+  writeProtected_ = now.readOnly;
+  if (replaced || !dirty_) take(std::move(now));
 }
 
 void Mps1Card::endOfAccess() {
@@ -345,8 +361,18 @@ std::string Mps1Card::takeSaveFailure() {
   return failure;
 }
 
+std::string Mps1Card::readOnlyProblem() const { return path_ + " is read-only"; }
+
 bool Mps1Card::save() {
   if (!dirty_ || path_.empty()) return true;
+  struct stat st {};
+  const bool exists = ::stat(path_.c_str(), &st) == 0;
+  // Renaming over a read-only file would replace it: it is not written at all.
+  if (exists && dos::isReadOnlyMode(st.st_mode)) {
+    problem_ = readOnlyProblem();
+    saveFailure_ = problem_;
+    return false;
+  }
   std::string temp = path_ + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
@@ -355,8 +381,7 @@ bool Mps1Card::save() {
     return false;
   }
   // The new file keeps the old one's permissions.
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
   bool ok = true;
   std::size_t done = 0;
   while (ok && done < cells_.size()) {

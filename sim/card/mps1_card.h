@@ -33,7 +33,9 @@
 // (control A bit 7 going to 0), and again at the start of a run of accesses when the file no
 // longer holds what the card last read or wrote (the operator swapped the chip while the
 // program waited for a key). save() writes changed contents back through a temporary file in
-// the same directory; endOfAccess() does so at the end of each run of accesses.
+// the same directory; endOfAccess() does so at the end of each run of accesses. A file that is
+// read-only (its mode bits, also for root) is a chip that cannot be written: pulses reach it
+// and change nothing, the failure is told as a failed save, and the file is never replaced.
 //
 // The timebase normally advances with the reads of the status register alone. With a real-time
 // period set, the card also keeps it in step with the clock: a card that takes its time.
@@ -118,16 +120,19 @@ class Mps1Card {
   // file by save(); the file is read again as the header says.
   bool attachFile(const std::string& path);
   // Writes changed contents back into the attached file (temporary file, then rename). False
-  // when that failed; the file is then as it was, problem() says why, and the contents stay
-  // changed in the socket for the next save.
+  // when that failed, also when the file is read-only; the file is then as it was, problem()
+  // says why, and the contents stay changed in the socket for the next save.
   bool save();
   // A run of accesses has ended (the driver returned to its caller): saves. The next access
   // first reads the file again when it was replaced meanwhile.
   void endOfAccess();
   const std::string& problem() const { return problem_; }
-  // The reason of the last failed save since the last call, then empty.
+  // The reason of the last failed save (or of a pulse refused by a read-only file) since the
+  // last call, then empty.
   std::string takeSaveFailure();
   bool dirty() const { return dirty_; }
+  // The attached file was read-only when the card last read it: its chip takes no data.
+  bool writeProtected() const { return writeProtected_; }
 
   // The timebase in real time: each period lasts at least `period` (zero: as fast as the
   // status register is read).
@@ -156,12 +161,14 @@ class Mps1Card {
   std::uint8_t dataOut() const { return dataOut_; }
 
  private:
-  // A read of the attached file: the file it named, whether it could be read, its bytes.
+  // A read of the attached file: the file it named, whether it could be read, its bytes,
+  // whether it is read-only.
   struct FileRead {
     std::string path;
     bool read = false;
     std::vector<std::uint8_t> bytes;
     std::string problem;
+    bool readOnly = false;
   };
 
   std::uint8_t readStatus();
@@ -178,6 +185,8 @@ class Mps1Card {
   // what it holds.
   bool fileReplaced(FileRead& now) const;
   void keepPace();
+  // The reason a read-only file is not written.
+  std::string readOnlyProblem() const;
 
   Faults faults_;
   std::uint8_t controlA_ = 0;
@@ -218,6 +227,7 @@ class Mps1Card {
   std::string problem_;
   std::string saveFailure_;
   bool dirty_ = false;
+  bool writeProtected_ = false;
   bool runEnded_ = true;
 
   // Real-time pacing of the timebase.

@@ -4,6 +4,7 @@
 #include "mps1/promcard.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -197,6 +198,57 @@ TEST_F(PromcardRunTest, CopyOntoABlankChipSwappedInAtTheDestinationPrompt) {
     EXPECT_EQ(keys_->pending(), 0u);
     ioport::closeDefaultBus();
     EXPECT_TRUE(ReadFile("eprom.bin") == source);
+  }
+}
+
+// A read-only EPROM file is a chip that cannot be written, whoever runs promcard: PROGRAM
+// EPROM says why the simulated EPROM was not saved, the card's own verify fails, and the file
+// keeps its bytes, its mode and its inode.
+TEST_F(PromcardRunTest, ReadOnlyChipFileFailsItsVerifyAndStaysAsItWas) {
+  for (const RadioCase& c : kRadioCases) {
+    SCOPED_TRACE(c.name);
+    keys_->clearScript();
+    const golden::Golden g = golden::GoldenFor(c.model);
+    const Bytes chip = ChipWithGoldenImage(g, 53);
+    const std::string path = Host("eprom.bin");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    promcore::ImageLoaded = promcore::ImageVerified = false;
+
+    ASSERT_NO_FATAL_FAILURE(StartWithRadio(c.radioKey));
+    Pick(1, 3);  // READ EPROM
+    HolderPicture();
+    ExpectInformation(g, 1);
+    Pick(3, 4);  // PROGRAM EPROM
+    if (golden::Is32K(c.model)) {
+      At([] { EXPECT_TRUE(OnScreen("SELECT EPROM PROG. VOLTAGE")) << ScreenDump(); });
+      Type(scr::kbEnter);
+    }
+    HolderPicture();
+    At([path] {
+      EXPECT_TRUE(OnScreen("Simulated EPROM not saved: " + path + " is read-only")) << ScreenDump();
+      EXPECT_TRUE(OnScreen("Hit return to continue...")) << ScreenDump();
+    });
+    TypeText("\r");
+    At([] {
+      EXPECT_TRUE(OnScreen("M: Comparison with EPROM failed !")) << ScreenDump();
+      EXPECT_FALSE(OnScreen("Programming Completed Successfully !"));
+    });
+    TypeText("\r");
+    At([] { EXPECT_TRUE(OnScreen("SELECT FUNCTION")) << ScreenDump(); });
+    Type(scr::kbEsc);
+    EXPECT_EQ(Run(), 0);  // nothing was left unsaved at the end
+    EXPECT_EQ(keys_->pending(), 0u);
+    ioport::closeDefaultBus();
+
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_TRUE(ReadFile("eprom.bin") == chip);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"PROMCARD.EXE", "eprom.bin"}));
+    ::chmod(path.c_str(), 0644);
   }
 }
 

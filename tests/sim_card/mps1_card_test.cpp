@@ -475,4 +475,86 @@ TEST_F(SimCardFile, FailedSaveLeavesTheFile) {
   EXPECT_EQ(read(path)[5], 0x00);
 }
 
+// A read-only chip file (by its mode bits, whoever runs the card) is a chip that cannot be
+// written: pulses reach it and change nothing, the card says why once, and the file keeps its
+// bytes, its mode and its inode, also when named through a symbolic link.
+TEST_F(SimCardFile, ReadOnlyFileIsAChipThatTakesNoData) {
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "through a link" : "the file itself");
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    std::vector<std::uint8_t> bytes(0x8000, 0xFF);
+    bytes[6] = 0x5A;
+    const std::string file = write("eprom.bin", bytes);
+    ::chmod(file.c_str(), 0444);
+    std::string path = file;
+    if (linked) {
+      path = dir_ + "/link.bin";
+      fs::create_symlink("eprom.bin", path);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    {
+      Mps1Card c;
+      ASSERT_TRUE(c.attachFile(path));
+      EXPECT_TRUE(c.writeProtected());
+      pulse256(c, 5, 0x00);
+      pulse256(c, 6, 0x5A);  // what the cell holds already: nothing to refuse
+      EXPECT_EQ(c.pulses().size(), 2u);
+      EXPECT_EQ(c.contents(), bytes);
+      EXPECT_FALSE(c.dirty());
+      const std::string told = c.takeSaveFailure();
+      EXPECT_NE(told.find("eprom.bin is read-only"), std::string::npos) << told;
+      EXPECT_EQ(c.takeSaveFailure(), "");
+      c.endOfAccess();
+      EXPECT_TRUE(c.save());  // nothing changed, nothing to write
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(read(file), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), linked ? 2 : 1);
+  }
+}
+
+// The operator changes the file's mode while the program waits: the next run of accesses
+// takes the chip as the file now is, and a save never renames over a read-only file.
+TEST_F(SimCardFile, ModeChangedBetweenRunsIsTheChipsNewState) {
+  const std::string path = write("eprom.bin", std::vector<std::uint8_t>(0x8000, 0xFF));
+  Mps1Card c;
+  ASSERT_TRUE(c.attachFile(path));
+  EXPECT_FALSE(c.writeProtected());
+  // Changed while writable, made read-only before the save.
+  pulse256(c, 1, 0x11);
+  ::chmod(path.c_str(), 0444);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EXPECT_FALSE(c.save());
+  EXPECT_TRUE(c.dirty());
+  EXPECT_NE(c.takeSaveFailure().find("is read-only"), std::string::npos);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(read(path), std::vector<std::uint8_t>(0x8000, 0xFF));
+  c.endOfAccess();  // tried again, refused again
+  EXPECT_EQ(c.takeSaveFailure(), path + " is read-only");
+  // The next run finds it read-only: a pulse is refused, the unsaved byte stays in the socket.
+  pulse256(c, 2, 0x22);
+  EXPECT_TRUE(c.writeProtected());
+  EXPECT_EQ(c.contents()[2], 0xFF);
+  EXPECT_EQ(c.contents()[1], 0x11);
+  c.endOfAccess();
+  // Writable again: the next run programs and saves both.
+  ::chmod(path.c_str(), 0644);
+  c.takeSaveFailure();
+  pulse256(c, 2, 0x22);
+  EXPECT_FALSE(c.writeProtected());
+  c.endOfAccess();
+  EXPECT_EQ(c.takeSaveFailure(), "");
+  const auto bytes = read(path);
+  EXPECT_EQ(bytes[1], 0x11);
+  EXPECT_EQ(bytes[2], 0x22);
+}
+
 }  // namespace
