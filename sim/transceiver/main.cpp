@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "sim/transceiver/pty_transceiver.h"
 
@@ -33,6 +35,18 @@ int usage() {
                "usage: sim-transceiver [--model 5720|5860] [--protect N[,N...]] [--order number|programmed]\n"
                "                       [--delay MS] [--answer N] [--silent] [--log]\n");
   return 2;
+}
+
+// The value named by an option's word; false when the word names none.
+template <typename T>
+bool choose(const std::string& word, std::initializer_list<std::pair<const char*, T>> choices, T& value) {
+  for (const auto& [name, choice] : choices) {
+    if (word == name) {
+      value = choice;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -52,14 +66,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--model" && i + 1 < argc) {
-      const std::string m = argv[++i];
-      if (m == "5720") {
-        model = sim::Model::m5720;
-      } else if (m == "5860") {
-        model = sim::Model::m5860;
-      } else {
-        return usage();
-      }
+      if (!choose(argv[++i], {{"5720", sim::Model::m5720}, {"5860", sim::Model::m5860}}, model)) return usage();
     } else if (arg == "--protect" && i + 1 < argc) {
       std::string list = argv[++i];
       std::size_t at = 0;
@@ -74,14 +81,9 @@ int main(int argc, char** argv) {
         at = comma + 1;
       }
     } else if (arg == "--order" && i + 1 < argc) {
-      const std::string o = argv[++i];
-      if (o == "number") {
-        order = sim::AnswerOrder::Number;
-      } else if (o == "programmed") {
-        order = sim::AnswerOrder::Programmed;
-      } else {
+      if (!choose(argv[++i], {{"number", sim::AnswerOrder::Number}, {"programmed", sim::AnswerOrder::Programmed}},
+                  order))
         return usage();
-      }
     } else if (arg == "--delay" && i + 1 < argc) {
       if (!number(argv[++i], delayMs)) return usage();
     } else if (arg == "--answer" && i + 1 < argc) {

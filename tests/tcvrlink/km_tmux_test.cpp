@@ -128,14 +128,19 @@ class KmWithSimulator {
     ASSERT_TRUE(tmux != nullptr && tmux->ok()) << (tmux != nullptr ? tmux->error() : "");
     ASSERT_TRUE(t().waitFor("Channel List")) << t().capture();
   }
-  // Starts and types channel 3 at 2182 kHz into the first row of the grid.
+  // Types a channel number, Tab and a Tx/Rx frequency into the focused row, and waits until
+  // the grid shows the frequency as it does.
+  void typeChannel(std::string_view number, std::string_view kHz, std::string_view shown) {
+    t().sendText(number);
+    t().sendKeys({"Tab"});
+    t().sendText(kHz);
+    ASSERT_TRUE(t().waitFor(shown)) << t().capture();
+  }
+  // Starts and types channel 3 at 2182 kHz into the first row of the grid, then Tab.
   void startAndTypeChannel() {
     ASSERT_NO_FATAL_FAILURE(start());
-    t().sendText("3");
+    ASSERT_NO_FATAL_FAILURE(typeChannel("3", "2182", "2,182"));
     t().sendKeys({"Tab"});
-    t().sendText("2182");
-    t().sendKeys({"Tab"});
-    ASSERT_TRUE(t().waitFor("2,182")) << t().capture();
   }
   // Programs the transceiver with Alt-W and closes the box of its success. With the print
   // manager in the program (print when programming: ask, by default) the printout is offered
@@ -243,16 +248,10 @@ TEST(KmInTerminal, VerifyAfterProgramWhicheverOrderTheTransceiverListsIn) {
     KmWithSimulator km({"--order", c.order});
     ASSERT_NO_FATAL_FAILURE(km.start());
     harness::TmuxSession& t = km.t();
-    t.sendText("5");
-    t.sendKeys({"Tab"});
-    t.sendText("5000");
-    ASSERT_TRUE(t.waitFor("5,000")) << t.capture();
+    ASSERT_NO_FATAL_FAILURE(km.typeChannel("5", "5000", "5,000"));
     t.sendKeys({"Down"});
     ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
-    t.sendText("3");
-    t.sendKeys({"Tab"});
-    t.sendText("3000");
-    ASSERT_TRUE(t.waitFor("3,000")) << t.capture();
+    ASSERT_NO_FATAL_FAILURE(km.typeChannel("3", "3000", "3,000"));
     ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint("Enter transmit frequency"));
     const std::string programmed = readFile(km.simLog());
     const std::size_t five = programmed.find("< 0F\n< 0F\n< 80\n< 05\n");

@@ -234,6 +234,14 @@ TEST_P(LinkTest, ProgramThenVerifyWhateverOptionTextsTheSlotHeld) {
   ChannelStore::standardSettings = standard;
 }
 
+// A change made to the transceiver's memory behind the list's back, and the box Verify then
+// shows.
+struct TransceiverChange {
+  const char* name;
+  std::function<void(sim::Transceiver&)> change;
+  std::string message;
+};
+
 const sim::AnswerOrder kAnswerOrders[] = {sim::AnswerOrder::Number, sim::AnswerOrder::Programmed};
 
 const char* orderName(sim::AnswerOrder o) { return o == sim::AnswerOrder::Number ? "number order" : "programmed order"; }
@@ -279,12 +287,7 @@ TEST_P(LinkTest, VerifyAfterProgramWhicheverOrderTheTransceiverListsIn) {
 // The channel named is the lowest number that differs, the same whichever order the
 // transceiver lists in; a channel held on one side only differs.
 TEST_P(LinkTest, VerifyNamesTheLowestChannelThatDiffersWhicheverOrder) {
-  struct Case {
-    const char* name;
-    std::function<void(sim::Transceiver&)> change;
-    std::string message;
-  };
-  const Case cases[] = {
+  const TransceiverChange cases[] = {
       {"one channel's Tx", [](sim::Transceiver& t) { t.store(sim::makeChannel(5, 5001, 0, 5001, 0, 0x07)); },
        "Verify Failed on Channel 5"},
       {"the first and the last sent", [](sim::Transceiver& t) {
@@ -313,7 +316,7 @@ TEST_P(LinkTest, VerifyNamesTheLowestChannelThatDiffersWhicheverOrder) {
                                          makeSlot(5, {5000, 0}, kNoFrequency, "U", "E", "S"),
                                          makeSlot(3, {3000, 0}, kNoFrequency, "U", "E", "S")};
   for (const sim::AnswerOrder order : kAnswerOrders) {
-    for (const Case& c : cases) {
+    for (const TransceiverChange& c : cases) {
       SCOPED_TRACE(orderName(order));
       SCOPED_TRACE(c.name);
       tcvr().eraseAll();
@@ -395,12 +398,7 @@ TEST_P(LinkTest, VerifyOfAnEqualTransceiver) {
 }
 
 TEST_P(LinkTest, VerifyMismatches) {
-  struct Case {
-    const char* name;
-    std::function<void(sim::Transceiver&)> change;
-    std::string message;
-  };
-  const Case cases[] = {
+  const TransceiverChange cases[] = {
       {"Tx differs", [](sim::Transceiver& t) { t.store(sim::makeChannel(5, 6216, 0, 6216, 0, 0x13)); },
        "Verify Failed on Channel 5"},
       {"Rx differs", [](sim::Transceiver& t) { t.store(sim::makeChannel(2, 4125, 50, 4418, 0, 0x2B)); },
@@ -422,7 +420,7 @@ TEST_P(LinkTest, VerifyMismatches) {
       {"a channel missing", [](sim::Transceiver& t) { t.erase(9); },
        "Some channels in the channel list are not programmed in the transceiver."},
   };
-  for (const Case& c : cases) {
+  for (const TransceiverChange& c : cases) {
     sim::Transceiver& t = tcvr();
     t.clearLog();
     t.eraseAll();
