@@ -35,6 +35,69 @@ std::uint32_t decimalValue(const std::string& s) {
   return v;
 }
 
+// The frequency a text stands for: kHz from the characters in front of the point (commas and
+// blanks left out), hundredths from the two characters behind it.
+ChannelFrequency parseFrequency(const char* text) {
+  ChannelFrequency f;
+  std::string whole;
+  int pos = 0;
+  for (; text[pos] != '\0' && text[pos] != '.' && pos < 10; ++pos) {
+    if (text[pos] != ',' && text[pos] != ' ') whole += text[pos];
+  }
+  std::uint32_t kHz = decimalValue(whole);
+  if (kHz >= 65535u) kHz = 0xFFFE;  // fails every range check, never "no frequency"
+  if (whole.empty() || whole == kInhibit) kHz = 0xFFFF;
+  f.kHz = static_cast<std::uint16_t>(kHz);
+  if (text[pos] == '.') {
+    std::string part;
+    for (++pos; text[pos] != '\0' && pos < 10; ++pos) {
+      if (text[pos] != ',') part += text[pos];
+    }
+    // Hundredths are two digits; anything behind them is not part of the value.
+    if (part.size() > 2) part.resize(2);
+    if (part.size() == 1) part += '0';
+    f.hundredths = static_cast<std::uint8_t>(decimalValue(part) & 0xFF);
+  } else {
+    f.hundredths = f.kHz == 0xFFFF ? 0xFF : 0;
+  }
+  return f;
+}
+
+// A text with its thousands comma where a frequency of kHz needs it (none below 1,000 and
+// for no frequency): after the first digit below 10,000, after the first two from there on.
+std::string withThousandsComma(const char* text, bool frequency, std::uint16_t kHz) {
+  std::string t;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != ',') t += *p;
+  }
+  if (frequency && kHz != 0xFFFF && kHz >= 1000) {
+    const int digitsBefore = kHz >= 10000 ? 2 : 1;
+    int seen = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (std::isdigit(static_cast<unsigned char>(t[i])) && ++seen == digitsBefore) {
+        t.insert(i + 1, 1, ',');
+        break;
+      }
+    }
+  }
+  return t;
+}
+
+// The rule of typing a digit into a frequency: t is the text as it will be once the digit
+// has replaced the selection, at the position the digit goes to.
+bool digitRefused(const std::string& t, std::size_t at) {
+  const std::size_t len = t.size();
+  const std::size_t f = !t.empty() && t[0] == ' ' ? len - 1 : len;
+  const std::size_t point = t.find('.');
+  if (f == 6 && point == std::string::npos) return true;  // five kHz digits and the comma
+  if (f >= 9) return true;
+  // No third decimal, wherever the cursor stands.
+  return point != std::string::npos && at > point && len - point - 1 >= 2;
+}
+
+// The rule of typing a point: one in a frequency.
+bool pointRefused(const std::string& t) { return t.find('.') != std::string::npos; }
+
 void postCommand(TView* from, ushort command) {
   TEvent e;
   e.what = evCommand;
@@ -88,47 +151,13 @@ void NumberField::parseAndStore() {
     return;
   }
   if (blank) return;
-  std::string whole;
-  int pos = 0;
-  for (; data[pos] != '\0' && data[pos] != '.' && pos < 10; ++pos) {
-    if (data[pos] != ',' && data[pos] != ' ') whole += data[pos];
-  }
-  std::uint32_t kHz = decimalValue(whole);
-  if (kHz >= 65535u) kHz = 0xFFFE;  // fails every range check, never "no frequency"
-  if (whole.empty() || whole == kInhibit) kHz = 0xFFFF;
-  frequency.kHz = static_cast<std::uint16_t>(kHz);
-  if (data[pos] == '.') {
-    std::string part;
-    for (++pos; data[pos] != '\0' && pos < 10; ++pos) {
-      if (data[pos] != ',') part += data[pos];
-    }
-    // Hundredths are two digits; anything behind them is not part of the value.
-    if (part.size() > 2) part.resize(2);
-    if (part.size() == 1) part += '0';
-    frequency.hundredths = static_cast<std::uint8_t>(decimalValue(part) & 0xFF);
-  } else {
-    frequency.hundredths = frequency.kHz == 0xFFFF ? 0xFF : 0;
-  }
+  frequency = parseFrequency(data);
   if (setFrequency != nullptr) setFrequency(slot, 0, frequency);
 }
 
 void NumberField::normalize() {
   parseAndStore();
-  std::string t;
-  for (const char* p = data; *p != '\0'; ++p) {
-    if (*p != ',') t += *p;
-  }
-  if (frequencyMode && frequency.kHz != 0xFFFF && frequency.kHz >= 1000) {
-    const int digitsBefore = frequency.kHz >= 10000 ? 2 : 1;
-    int seen = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (std::isdigit(static_cast<unsigned char>(t[i])) && ++seen == digitsBefore) {
-        t.insert(i + 1, 1, ',');
-        break;
-      }
-    }
-  }
-  setText(t.c_str());
+  setText(withThousandsComma(data, frequencyMode, frequency.kHz).c_str());
 }
 
 void NumberField::reload() {
@@ -209,18 +238,45 @@ bool NumberField::refusesDigit() const {
   // The rules look at the text as it will be once the digit replaced the selection.
   int at = 0;
   const std::string t = textAfterSelection(at);
-  const int len = static_cast<int>(t.size());
-  const int f = !t.empty() && t[0] == ' ' ? len - 1 : len;
-  const std::size_t point = t.find('.');
-  if (f == 6 && point == std::string::npos) return true;  // five kHz digits and the comma
-  if (f >= 9) return true;
-  // No third decimal, wherever the cursor stands.
-  return point != std::string::npos && std::size_t(at) > point && t.size() - point - 1 >= 2;
+  return digitRefused(t, std::size_t(at));
 }
 
-bool NumberField::refusesPoint() const {
+bool NumberField::couldBeTyped(const char* text) const {
+  if (!frequencyMode || std::strcmp(text, kInhibit) == 0) return true;
+  // Its digits and its point, typed one after the other into the empty field, each pass the
+  // rules of typing. The comma is the field's own, and so is the blank that a value below
+  // 10,000 is shown with.
+  std::string typed;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char c = *p;
+    if (c == ',' || (c == ' ' && p == text)) continue;
+    const bool refused = c == '.' ? pointRefused(typed)
+                                  : !std::isdigit(static_cast<unsigned char>(c)) || digitRefused(typed, typed.size());
+    if (refused) return false;
+    typed += c;
+    typed = withThousandsComma(typed.c_str(), true, parseFrequency(typed.c_str()).kHz);
+  }
+  return true;
+}
+
+bool NumberField::pointCouldBeTyped() const {
   int at = 0;
-  return textAfterSelection(at).find('.') != std::string::npos;
+  std::string t = textAfterSelection(at);
+  t.insert(std::size_t(at), 1, '.');
+  return couldBeTyped(t.c_str());
+}
+
+NumberField::EditState NumberField::editState() const {
+  return EditState{data, curPos, cursorColumn, firstPos, selStart, selEnd};
+}
+
+void NumberField::restore(const EditState& s) {
+  setText(s.text.c_str());
+  curPos = s.curPos;
+  cursorColumn = s.cursorColumn;
+  firstPos = s.firstPos;
+  selStart = s.selStart;
+  selEnd = s.selEnd;
 }
 
 int NumberField::countBehind(int pos) const {
@@ -255,6 +311,9 @@ void NumberField::setState(ushort aState, bool enable) {
 }
 
 void NumberField::handleEvent(TEvent& event) {
+  const EditState before = editState();
+  // A digit is typing itself: the digit rule below decides on it.
+  const bool digit = event.what == evKeyDown && std::isdigit(event.keyDown.charCode());
   if (event.what == evKeyDown) {
     parseAndStore();
     const ushort key = ctrlToArrow(event.keyDown.keyCode);
@@ -317,8 +376,8 @@ void NumberField::handleEvent(TEvent& event) {
             curPos = 1;  // a digit goes behind the leading blank, in front of the first digit
           }
         } else if (c == '.') {
-          // One decimal point in a frequency.
-          if (frequencyMode && refusesPoint()) {
+          // A point only where typing leaves a frequency: one, and at most two digits behind it.
+          if (!pointCouldBeTyped()) {
             clearEvent(event);
             soundBell();
           }
@@ -345,6 +404,12 @@ void NumberField::handleEvent(TEvent& event) {
   }
 
   ChannelInputLine::handleEvent(event);
+  // Every other key that changed the text keeps its change only when typing could have
+  // produced the text; otherwise the bell sounds and the field stays as it was.
+  if (!digit && before.text != data && !couldBeTyped(data)) {
+    restore(before);
+    soundBell();
+  }
   lengthBefore = static_cast<std::uint16_t>(length());
   // The comma may come, go or move; the cursor stays in front of the same character.
   const int behind = countBehind(curPos);

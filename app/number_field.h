@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/channel_input_line.h"
 #include "chanstore/channelstore.h"
@@ -62,9 +63,20 @@ class NumberField : public ChannelInputLine {
  private:
   // Empty text, no frequency, the cursor at the start.
   void clearField();
-  // Whether a digit (or a point) typed now would be refused.
+  // What the operator sees being edited: the text, the cursor and the selection.
+  struct EditState {
+    std::string text;
+    short curPos, cursorColumn, firstPos, selStart, selEnd;
+  };
+  EditState editState() const;
+  void restore(const EditState& s);
+  // Whether a digit typed now would be refused.
   bool refusesDigit() const;
-  bool refusesPoint() const;
+  // Whether typing could have produced a text: a text that the rules of typing digits and the
+  // point never let through is refused to every editing key.
+  bool couldBeTyped(const char* text) const;
+  // Whether a point typed now leaves a text that typing could have produced.
+  bool pointCouldBeTyped() const;
   // The text as it would be after typing replaced the selection.
   std::string textAfterSelection(int& insertAt) const;
   // Characters other than the thousands comma from position pos to the end of the text.

@@ -243,6 +243,32 @@ TEST(EditorUnderTmux, BackspaceAndDelAroundTheCommaAndThePointTakeTheDigitAtTheC
   EXPECT_EQ(gridRow(t, 0).rfind("║  1   2,105 ", 0), 0u) << t.capture();
 }
 
+// Backspace and Del on the point of 2,000.55 would leave six digits in front of it, which no
+// typing gives: the field keeps its text and the cursor its place; the digits still go in.
+TEST(EditorUnderTmux, BackspaceOrDelOnThePointNeverJoinsTheDecimalsToTheKilohertz) {
+  TMUX_SKIP_IF_MISSING();
+  KmInScratchDir km("km-joinpoint-tmux");
+  TmuxSession& t = km.t();
+  ASSERT_NO_FATAL_FAILURE(km.waitForTheGrid());
+  ASSERT_NO_FATAL_FAILURE(typeChannelAndTx(t, "1", "2000.55", "2,000.55"));
+  ASSERT_TRUE(t.sendKeys({"Left", "Left"}));
+  EXPECT_EQ(underCursor(t), "5") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"BSpace"}));
+  EXPECT_EQ(txShown(t, 0), " 2,000.55") << t.capture();
+  EXPECT_EQ(underCursor(t), "5") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Left"}));
+  EXPECT_EQ(underCursor(t), ".") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"DC"}));
+  EXPECT_EQ(txShown(t, 0), " 2,000.55") << t.capture();
+  EXPECT_EQ(underCursor(t), ".") << t.capture();
+  // A digit in front of the point is taken as ever.
+  ASSERT_TRUE(t.sendText("1"));
+  EXPECT_EQ(txShown(t, 0), "20,001.55") << t.capture();
+  ASSERT_TRUE(t.sendKeys({"Enter"}));
+  ASSERT_TRUE(t.waitFor("Enter new channel number")) << t.capture();
+  EXPECT_EQ(gridRow(t, 0).rfind("║  1  20,001.55 ", 0), 0u) << t.capture();
+}
+
 // Backspace on "Inhibit" empties the Tx/Rx field, as Del does, and digits go in again.
 TEST(EditorUnderTmux, BackspaceOnInhibitEmptiesTheField) {
   TMUX_SKIP_IF_MISSING();

@@ -439,6 +439,68 @@ TEST_F(EditorTest, EditingKeysAroundTheCommaAndThePointTakeTheDigitAtTheCursor) 
   }
 }
 
+TEST_F(EditorTest, EveryEditingKeyLeavesATextTypingCouldHaveProducedOrRingsTheBell) {
+  // The last key of each case is the editing key under test. Refused: the bell sounds and the
+  // text, the cursor and the value stay as they were before that key.
+  struct Case {
+    const char* name;
+    std::uint16_t startKHz;  // FFFFh: an empty field; else the value shown on arrival
+    std::uint8_t startHundredths;
+    std::string keys;
+    bool refused;
+    const char* display;
+    std::uint16_t kHz;
+    std::uint8_t hundredths;
+  } cases[] = {
+      // Backspace or Del on the point would join the decimals to the kHz digits.
+      {"Backspace on the point behind four kHz digits and two decimals", 0xFFFF, 0xFF, "2000.55<<\b", true,
+       " 2,000.55", 2000, 55},
+      {"the same on a value shown with its blank", 2000, 55, "<<\b", true, " 2,000.55", 2000, 55},
+      {"Del on the point behind four kHz digits and two decimals", 0xFFFF, 0xFF, "2000.55<<<\x7f", true,
+       " 2,000.55", 2000, 55},
+      {"Backspace on the point behind five kHz digits", 0xFFFF, 0xFF, "12345.6<\b", true, "12,345.6", 12345, 60},
+      {"Del on the point behind five kHz digits", 0xFFFF, 0xFF, "12345.6<<\x7f", true, "12,345.6", 12345, 60},
+      {"the same in the Rx-sized value 30,000.5", 0xFFFF, 0xFF, "30000.5<<\x7f", true, "30,000.5", 30000, 50},
+      // What typing could have produced stays.
+      {"Backspace on the point behind four kHz digits and one decimal", 0xFFFF, 0xFF, "2182.5<\b", false,
+       "21,825", 21825, 0},
+      {"Del on the point behind three kHz digits and two decimals", 0xFFFF, 0xFF, "218.55<<<\x7f", false,
+       "21,855", 21855, 0},
+      {"Backspace on a kHz digit in front of the point", 0xFFFF, 0xFF, "2000.55<<<\b", false, "   200.55", 200, 55},
+      {"Backspace on a decimal", 0xFFFF, 0xFF, "12345.67<\b", false, "12,345.7", 12345, 70},
+      // A point typed in front of more than two digits would give them as decimals.
+      {"a point in front of four digits", 0xFFFF, 0xFF, "2182<<<<.", true, " 2,182", 2182, 0},
+      {"a point in front of three digits", 0xFFFF, 0xFF, "12345<<<.", true, "12,345", 12345, 0},
+      {"a point in front of two digits", 0xFFFF, 0xFF, "2182<<.", false, "    21.82", 21, 82},
+      {"a second point", 0xFFFF, 0xFF, "2000.5<<.", true, " 2,000.5", 2000, 50},
+  };
+  start();
+  for (const Case& c : cases) {
+    load({{1, c.startKHz, c.startHundredths}});
+    keys({scr::kbTab});
+    ASSERT_EQ(focus().column, 1) << c.name;
+    NumberField* tx = editor->numberField(1, 0);
+    pushEditKeys(hb, c.keys.substr(0, c.keys.size() - 1));
+    run();
+    const std::string textBefore = tx->data;
+    const short posBefore = tx->curPos;
+    const ChannelFrequency valueBefore = slot(0).tx;
+    const int bells = bellsSounded();
+    pushEditKeys(hb, c.keys.substr(c.keys.size() - 1));
+    run();
+    EXPECT_EQ(bellsSounded() - bells, c.refused ? 1 : 0) << c.name;
+    if (c.refused) {
+      EXPECT_EQ(std::string(tx->data), textBefore) << c.name;
+      EXPECT_EQ(tx->curPos, posBefore) << c.name;
+      EXPECT_EQ(slot(0).tx, valueBefore) << c.name;
+    }
+    expectCursorOnTheInsertionPoint(tx, c.name);
+    EXPECT_EQ(txDisplay(0), c.display) << c.name;
+    EXPECT_EQ(slot(0).tx, (ChannelFrequency{c.kHz, c.hundredths})) << c.name;
+    expectGridMatchesList(c.name);
+  }
+}
+
 TEST_F(EditorTest, LeftFromTheFirstDigitLeavesTheFrequencyField) {
   start();
   for (const char* typed : {"", "2182"}) {
