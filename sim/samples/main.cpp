@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 
 namespace {
 

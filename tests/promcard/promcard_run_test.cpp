@@ -21,7 +21,7 @@
 #include "promcore/globals.h"
 #include "tests/ma1000/support/hex_text.h"
 #include "tests/promcard/card_fixture.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 
 namespace mps1 {
 namespace {

@@ -21,7 +21,7 @@
 #include "promcore/program_eprom.h"
 #include "promcore/radio_types.h"
 #include "promcore/startup.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 #include "tests/promcore/golden/image_fixture.h"
 #include "tests/promcore/support/core_fixture.h"
 #include "tests/promcore/support/drives_fixture.h"

@@ -14,7 +14,7 @@
 #include "promcore/image_verify.h"
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 #include "tests/promcore/golden/image_fixture.h"
 #include "tests/promcore/support/test_device.h"
 

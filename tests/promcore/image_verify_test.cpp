@@ -9,7 +9,7 @@
 #include "promcore/globals.h"
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 #include "tests/promcore/golden/image_fixture.h"
 
 namespace promcore {

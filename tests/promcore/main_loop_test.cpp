@@ -11,7 +11,7 @@
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
 #include "promcore/startup.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 #include "tests/promcore/support/drives_fixture.h"
 #include "tests/promcore/support/test_device.h"
 

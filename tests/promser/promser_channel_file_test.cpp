@@ -16,7 +16,7 @@
 #include "platform/screen/keys.h"
 #include "promcore/globals.h"
 #include "tests/ma1000/support/promser_fixture.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 
 namespace ma1000 {
 namespace {

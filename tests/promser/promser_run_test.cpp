@@ -18,7 +18,7 @@
 #include "promcore/eprom_data_file.h"
 #include "promcore/globals.h"
 #include "tests/ma1000/support/promser_fixture.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 
 namespace ma1000 {
 namespace {

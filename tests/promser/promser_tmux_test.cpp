@@ -13,7 +13,7 @@
 
 #include "tests/harness/tmux_session.h"
 #include "tests/ma1000/support/hex_text.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "tests/harness/tmux_session.h"
 #include "tests/sim_samples/sample_dir.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 
 namespace {
 

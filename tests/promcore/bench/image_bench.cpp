@@ -17,7 +17,7 @@
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
 #include "promcore/startup.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "promcore/channel_list.h"
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 #include "tests/promcore/support/core_fixture.h"
 
 namespace promcore_test {

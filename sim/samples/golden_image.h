@@ -1,9 +1,10 @@
-// Test EPROM images of the 4630/4633 transceivers, laid out byte by byte from the image format:
+// EPROM images of the 4630/4633 transceivers, laid out byte by byte from the image format:
 // header bytes 43-47, a generation block with its sum word, a chain of typed records and the
-// whole-image word sum corrected by a filler word in a history slot.
+// whole-image word sum corrected by a filler word in a history slot. The sample EPROMs are
+// made by it, and the test suite builds its images with it.
 //
-// This generator is deliberately separate from promcore: it shares no code with the reader and
-// the writer it is used to test.
+// This builder is deliberately separate from promcore: it shares no code with the reader and
+// the writer of the programs whose images it builds.
 #pragma once
 
 #include <array>

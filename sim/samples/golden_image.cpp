@@ -1,4 +1,4 @@
-#include "tests/promcore/golden/golden_image.h"
+#include "sim/samples/golden_image.h"
 
 #include <algorithm>
 #include <cstdlib>
