@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -116,30 +115,21 @@ void ReadEpromFromFile(bool& Ok) {
       crt::writeLn("No " + ParamStr(2) + " file found ! Hit return to continue.");
     ReadLine();
   } else {
-    std::array<std::uint8_t, 3> head{};
-    std::size_t got = 0;
-    const int e = f.read(head.data(), head.size(), got);
     f.close();
     // Once converted, the image is in the work file until the end: the data file is not
-    // looked at again. A file too short to tell is left to the image read, which reports it.
-    if (e == 0 && DataFileIsHex == 1) {
+    // looked at again. Otherwise its form is known before the screen says what is done to it.
+    if (DataFileIsHex == 1) {
       if (ImageSourceMode != 1) ImageFileName = gWorkFile;
-    } else if (e == 0) {
-      bool hex = false;
-      for (std::size_t i = 0; i < got; ++i) hex = hex || head[i] == ':';
-      if (hex) {
-        HexSourceName = name;
-        BinaryTargetName = newWorkFileName(name);
-        switch (ConvertIntelHexToBinary()) {
-          case HexConversion::Converted:
-            DataFileIsHex = 1;
-            gWorkFile = BinaryTargetName;
-            armSignalRemoval();
-            if (ImageSourceMode != 1) ImageFileName = gWorkFile;
-            break;
-          case HexConversion::Binary: break;  // read as the image it is
-          case HexConversion::Refused: Ok = false; break;
-        }
+    } else if (DataFileFormOf(name) == DataFileForm::IntelHex) {
+      HexSourceName = name;
+      BinaryTargetName = newWorkFileName(name);
+      if (ConvertIntelHexToBinary() == HexConversion::Converted) {
+        DataFileIsHex = 1;
+        gWorkFile = BinaryTargetName;
+        armSignalRemoval();
+        if (ImageSourceMode != 1) ImageFileName = gWorkFile;
+      } else {
+        Ok = false;
       }
     }
   }

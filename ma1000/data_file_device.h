@@ -7,9 +7,10 @@
 
 namespace ma1000 {
 
-// Tests the data file: a missing file is reported and gives Ok false; an Intel HEX file is
-// converted into the work file, which ImageFileName then names (DataFileIsHex set once that
-// worked; a damaged one gives Ok false and stays as it was). Clears the screen at the end.
+// Tests the data file: a missing file is reported and gives Ok false; its form is told
+// (DataFileFormOf) before anything is shown, and an Intel HEX file is converted into the work
+// file, which ImageFileName then names (DataFileIsHex set once that worked; a damaged one
+// gives Ok false and stays as it was). Clears the screen at the end.
 void ReadEpromFromFile(bool& Ok);
 // Writes the image into the data file; Failed after a file error (shown), with the data file
 // as it was.

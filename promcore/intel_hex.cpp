@@ -1,6 +1,7 @@
 #include "promcore/intel_hex.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/crt/crt.h"
 #include "platform/dos/errors.h"
@@ -41,6 +42,10 @@ int writeWorkFile(std::span<const std::uint8_t> binary) {
   if (e == 0) e = c;
   if (e != 0) dos::deleteFile(BinaryTargetName);
   return e;
+}
+
+std::string_view textOf(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
@@ -210,6 +215,24 @@ HexDecodeResult DecodeIntelHex(std::string_view text) {
   return r;
 }
 
+DataFileForm DataFileFormOf(const std::string& name) {
+  dos::File f;
+  if (f.open(name, dos::OpenMode::Read) != 0) return DataFileForm::Binary;
+  std::array<std::uint8_t, 3> head{};
+  std::size_t got = 0;
+  std::uint64_t size = 0;
+  const bool read = f.read(head.data(), head.size(), got) == 0 && f.size(size) == 0;
+  f.close();
+  if (!read || std::find(head.begin(), head.begin() + got, ':') == head.begin() + got)
+    return DataFileForm::Binary;
+  if (size != kHalf && size != kWhole) return DataFileForm::IntelHex;
+  // The size of an EPROM: a binary image whose first bytes hold ':' has not one line that is
+  // a record.
+  std::vector<std::uint8_t> bytes;
+  if (dos::readWholeFile(name, bytes, kWhole) != 0) return DataFileForm::IntelHex;
+  return HoldsIntelHexRecord(textOf(bytes)) ? DataFileForm::IntelHex : DataFileForm::Binary;
+}
+
 HexConversion ConvertIntelHexToBinary() {
   crt::writeLn();
   crt::writeLn();
@@ -225,13 +248,7 @@ HexConversion ConvertIntelHexToBinary() {
     return HexConversion::Refused;
   }
   if (e != 0) dos::runtimeError(dos::ioResultFromDosError(e));
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  HexDecodeResult r = DecodeIntelHex(text);
-  // A binary image whose first bytes happen to hold ':' has the size of an EPROM and not one
-  // line that is a record.
-  if (r.fault != HexFault::None && (bytes.size() == kHalf || bytes.size() == kWhole) &&
-      !HoldsIntelHexRecord(text))
-    return HexConversion::Binary;
+  HexDecodeResult r = DecodeIntelHex(textOf(bytes));
   if (r.fault != HexFault::None) {
     crt::writeLn();
     const std::string where = " (line " + std::to_string(r.line) + ")";

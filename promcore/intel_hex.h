@@ -57,17 +57,25 @@ HexDecodeResult DecodeIntelHex(std::string_view text);
 // True when some line of the text is a record whose length and checksum are right.
 bool HoldsIntelHexRecord(std::string_view text);
 
+// What an EPROM data file holds.
+enum class DataFileForm : std::uint8_t { Binary, IntelHex };
+// Tells the form of the data file from its bytes, before anything is shown or done to it:
+// Intel HEX when one of its first three bytes is ':', except a binary image whose first bytes
+// happen to hold ':' (a file of the size of an EPROM, 32 KB or 64 KB, in which no line is a
+// record). A file that cannot be read, or is too short to tell, is left to the image read as
+// a binary one, which reports it.
+DataFileForm DataFileFormOf(const std::string& name);
+
 enum class HexConversion : std::uint8_t {
   Converted,  // the binary form is in BinaryTargetName
-  Binary,     // the file is a binary image after all: left as it is, nothing shown
   Refused,    // damaged, too large, or no work file: shown, the file as it was
 };
 // Writes the binary form of the Intel HEX file HexSourceName as the new file BinaryTargetName;
-// the Intel HEX file is only read. A file of the size of an image (32 KB or 64 KB) in which no
-// line is a record is a binary image whose first bytes hold ':'. A fault in the text, or a
-// file far too large for an EPROM, is shown and waits for Return. A failure to write the work
-// file is shown by ReportFileError under the data file's name and leaves no work file. An
-// error reading the Intel HEX file ends the program with a run-time I/O error.
+// the Intel HEX file is only read. For a file that DataFileFormOf found to be Intel HEX. A
+// fault in the text, or a file far too large for an EPROM, is shown and waits for Return. A
+// failure to write the work file is shown by ReportFileError under the data file's name and
+// leaves no work file. An error reading the Intel HEX file ends the program with a run-time
+// I/O error.
 HexConversion ConvertIntelHexToBinary();
 // Replaces the Intel HEX file HexSourceName (the file it names when it is a symbolic link) by
 // a complete new file holding the binary of 32 KB or 64 KB in Intel HEX. A file error is shown

@@ -204,6 +204,10 @@ bool TmuxSession::resize(int width, int height) {
                std::to_string(height)}) == 0;
 }
 
+bool TmuxSession::recordOutput(const std::string& file) {
+  return tmux({"pipe-pane", "-o", "-t", target_, "cat >> '" + file + "'"}) == 0;
+}
+
 std::string TmuxSession::capture(bool withColours, bool withHistory) {
   std::vector<std::string> args = {"capture-pane", "-p", "-t", target_};
   if (withColours) args.push_back("-e");

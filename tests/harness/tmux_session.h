@@ -68,6 +68,9 @@ class TmuxSession {
   bool sendBytes(std::string_view bytes);
   // Gives the terminal another size (the program gets SIGWINCH).
   bool resize(int width, int height);
+  // From now on every byte the program sends to the terminal is appended to the file (a
+  // path without single quotes), also what a later screen overwrites before a capture.
+  bool recordOutput(const std::string& file);
 
   // The pane's screen, one line per row (trailing blanks cut by tmux). withColours adds the
   // SGR escapes of the cells' colours; withHistory puts the lines scrolled off the top first

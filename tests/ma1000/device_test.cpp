@@ -353,15 +353,22 @@ TEST_F(DeviceTest, BinaryImageWhoseFirstBytesHoldAColonIsReadAsTheImage) {
   };
   for (const auto& c : cases) {
     WriteFile("eprom.dat", c.file);
-    std::fill(ImageBuffer, ImageBuffer + kImageSize, 0);
-    bool ok = false;
-    ReadEprom(ok, true);
-    EXPECT_TRUE(ok) << c.name;
-    EXPECT_TRUE(ImageLoaded) << c.name;
-    EXPECT_TRUE(Buffer() == Bytes(c.file.end() - 32768, c.file.end())) << c.name;
-    EXPECT_EQ(DataFileIsHex, 0) << c.name;
-    EXPECT_TRUE(ReadFile("eprom.dat") == c.file) << c.name;
-    EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"}) << c.name;
+    // Every read (READ EPROM twice here) tells the form first: the file is never handed to
+    // the Intel HEX conversion, which would announce itself on the screen.
+    for (int read = 1; read <= 2; ++read) {
+      SCOPED_TRACE(std::string(c.name) + ", read " + std::to_string(read));
+      std::fill(ImageBuffer, ImageBuffer + kImageSize, 0);
+      bool ok = false;
+      ReadEprom(ok, true);
+      EXPECT_TRUE(ok);
+      EXPECT_TRUE(ImageLoaded);
+      EXPECT_TRUE(Buffer() == Bytes(c.file.end() - 32768, c.file.end()));
+      EXPECT_EQ(DataFileIsHex, 0);
+      EXPECT_EQ(HexSourceName, "");
+      EXPECT_EQ(BinaryTargetName, "");
+      EXPECT_TRUE(ReadFile("eprom.dat") == c.file);
+      EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+    }
   }
   EXPECT_EQ(keys_->pending(), 0u);
 }

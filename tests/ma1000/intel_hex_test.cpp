@@ -174,6 +174,51 @@ TEST(IntelHexRoundTrip, BinaryComesBackAndAnEmptyUpperHalfGivesThirtyTwoK) {
   EXPECT_TRUE(std::equal(r.binary.begin(), r.binary.end(), lowerOnly.begin()));
 }
 
+// ---- the form of a data file, told before anything is done to it --------------------------
+
+class DataFileFormTest : public promser_test::PromserFixture {};
+
+TEST_F(DataFileFormTest, IntelHexByAColonInTheFirstThreeBytesUnlessAnImageHasNoRecord) {
+  const std::string text = HexText(Pattern(32768, 60));
+  // Intel HEX made up to exactly 32 KB with empty lines after the end record.
+  std::string sized = "\r\n" + text;
+  sized.resize(32768, '\n');
+  Bytes colonFirst = Pattern(32768, 61);
+  colonFirst[0] = ':';
+  Bytes lowerHalf = Pattern(65536, 62);
+  lowerHalf[0] = ':';
+  lowerHalf[1] = '1';
+  lowerHalf[2] = '0';
+  Bytes fourth = Pattern(32768, 63);
+  fourth[0] = fourth[1] = fourth[2] = 0x00;
+  fourth[3] = ':';
+  Bytes odd = Pattern(32768 + 128, 64);
+  odd[1] = ':';
+  auto bytes = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  struct Case {
+    const char* name;
+    Bytes file;
+    DataFileForm form;
+  } cases[] = {
+      {"Intel HEX, ':' first", bytes(text), DataFileForm::IntelHex},
+      {"Intel HEX of 32 KB, ':' third", bytes(sized), DataFileForm::IntelHex},
+      {"a lone ':'", bytes(":"), DataFileForm::IntelHex},
+      {"32 KB image, ':' first, no record", colonFirst, DataFileForm::Binary},
+      {"64 KB image whose lower half begins with \":10\"", lowerHalf, DataFileForm::Binary},
+      {"':' as the fourth byte", fourth, DataFileForm::Binary},
+      {"not the size of an image, ':' second", odd, DataFileForm::IntelHex},
+      {"empty", {}, DataFileForm::Binary},
+  };
+  for (const auto& c : cases) {
+    WriteFile("eprom.dat", c.file);
+    EXPECT_EQ(DataFileFormOf("eprom.dat"), c.form) << c.name;
+  }
+  EXPECT_EQ(DataFileFormOf("missing.dat"), DataFileForm::Binary);
+  // Telling the form shows nothing and leaves the file alone.
+  EXPECT_EQ(WindowRow(14), std::string(77, ' '));
+  EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+}
+
 // ---- srec_cat as the outside peer ----------------------------------------------------------
 
 class SrecCat : public ::testing::Test {

@@ -162,6 +162,53 @@ TEST_F(PromserTerminal, ClosedTerminalLeavesNoWorkFile) {
   }
 }
 
+// A binary data file whose first bytes hold ':' (a 27C512 whose lower half begins with ":10"),
+// READ EPROM twice: both times the EPROM is read as the image it is; nothing that reaches the
+// terminal speaks of an Intel HEX conversion, and the data file stays alone in its directory.
+TEST_F(PromserTerminal, BinaryDataFileBeginningWithAColonIsReadWithoutAConversion) {
+  TMUX_SKIP_IF_MISSING();
+  const golden::Golden g = golden::Golden4633();
+  Bytes binary = promser_test::Pattern(32768, 70);
+  binary[0] = ':';
+  binary[1] = '1';
+  binary[2] = '0';
+  binary.insert(binary.end(), g.image.begin(), g.image.end());
+  const std::string file(binary.begin(), binary.end());
+  Write("eprom.dat", file);
+
+  TmuxSession t(InDir());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
+  const std::string log = dir_ + "-terminal.log";
+  ASSERT_TRUE(t.recordOutput(log));
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+  t.sendKeys({"Down", "Enter"});  // 4633
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE(read);
+    t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM, from SELECT FILE
+    ASSERT_TRUE(t.waitFor("EPROM Information.")) << t.capture();
+    EXPECT_TRUE(t.waitFor(golden::GoldenIdent(golden::k4633).texts[2])) << t.capture();
+    t.sendKeys({"k"});
+    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+    t.sendKeys({"Left", "Left"});  // the highlight back on SELECT FILE
+    ASSERT_TRUE(t.waitForGone("EPROM Information.")) << t.capture();
+    EXPECT_EQ(Read("eprom.dat"), file);
+    EXPECT_EQ(Names(), std::vector<std::string>{"eprom.dat"});
+  }
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForExit()) << t.capture();
+  std::ifstream in(log, std::ios::binary);
+  const std::string sent((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(log);
+  EXPECT_NE(sent.find("EPROM Information."), std::string::npos);
+  EXPECT_EQ(sent.find("IntelHex"), std::string::npos);
+  EXPECT_EQ(sent.find("Please Wait"), std::string::npos);
+  EXPECT_EQ(Read("eprom.dat"), file);
+  EXPECT_EQ(Names(), std::vector<std::string>{"eprom.dat"});
+}
+
 // CHANNEL ENTRY on a simplex channel (2182.0 kHz, Rx blank): "inhibit" or a blanked TxRxFreq
 // stops transmission and keeps the frequency as the receive frequency, and the Rx field shows
 // it as soon as the TxRxFreq field is left (here to the Chan field, which redraws nothing else).
