@@ -602,6 +602,12 @@ class LrzszTest : public XmodemTest {
       ::_exit(127);
     }
   }
+  // Ends the peer at once, before it can send anything more.
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   int Wait() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -658,7 +664,10 @@ TEST_F(LrzszTest, RxTakesWhatIsSent) {
 TEST_F(LrzszTest, SetUpAfterTheReceiverStartedAgreesOnItsCheck) {
   // As the programming sends: the receiver is started first ("W"), then the set-up takes its
   // first start character and the record follows it, whatever check the record had before.
-  // (rx repeats its start character only every 10 s: the send waits for the second one.)
+  // The send then waits for the receiver's next start character. rx sends that one only 13 s
+  // later; a receiver of the same kind started afresh sends its first at once, and the sender
+  // cannot tell the two apart: the receiver that answered the set-up ends without a word and
+  // another one takes the send (the send's own wait for a late receiver is timed elsewhere).
   struct Case {
     std::uint8_t recordType;
     const char* command;
@@ -674,6 +683,8 @@ TEST_F(LrzszTest, SetUpAfterTheReceiverStartedAgreesOnItsCheck) {
     XmodemSendSetup(params_);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.command;
     EXPECT_EQ(params_.CheckType, c.agreedType) << c.command;
+    Kill();
+    Start(c.command);
     std::uint16_t blocks = 0;
     EXPECT_EQ(sfilexm("send.bin", params_, blocks, 1), 0) << c.command;
     CloseProgrammerPort();
