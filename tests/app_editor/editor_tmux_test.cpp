@@ -59,7 +59,9 @@ class KmInScratchDir {
   void waitForTheGrid() {
     ASSERT_TRUE(t().ok()) << t().error();
     ASSERT_TRUE(t().waitFor("Channel List")) << t().capture();
-    if (!t().waitFor("Enter new channel number", 3000)) {
+    const int shown = t().waitForEither("Enter new channel number", "Could not open Serial Port");
+    ASSERT_NE(shown, 0) << t().capture();
+    if (shown == 2) {
       ASSERT_TRUE(t().sendKeys({"Escape"}));
     }
     ASSERT_TRUE(t().waitFor("Enter new channel number")) << t().capture();

@@ -229,12 +229,18 @@ std::vector<std::string> TmuxSession::lines() {
 }
 
 bool TmuxSession::waitFor(std::string_view text, int timeoutMs) {
+  return waitForEither(text, text, timeoutMs) != 0;
+}
+
+int TmuxSession::waitForEither(std::string_view first, std::string_view second, int timeoutMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     // Whether it was dead before the capture: a program that ended shows nothing more.
     const bool dead = format("#{pane_dead}") == "1";
-    if (capture().find(text) != std::string::npos) return true;
-    if (dead || std::chrono::steady_clock::now() >= until) return false;
+    const std::string screen = capture();
+    if (screen.find(first) != std::string::npos) return 1;
+    if (screen.find(second) != std::string::npos) return 2;
+    if (dead || std::chrono::steady_clock::now() >= until) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
 }

@@ -82,6 +82,9 @@ class TmuxSession {
   bool waitFor(std::string_view text, int timeoutMs = 10000);
   // Waits until the text is gone from the screen.
   bool waitForGone(std::string_view text, int timeoutMs = 10000);
+  // Waits until one of the two texts is on the screen: 1 or 2 for the one seen (the first when
+  // both are), 0 at the time-out or when the program ended without showing either.
+  int waitForEither(std::string_view first, std::string_view second, int timeoutMs = 10000);
 
   // Waits until the program ended; false at the time-out.
   bool waitForExit(int timeoutMs = 10000);

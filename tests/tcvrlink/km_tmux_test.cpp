@@ -82,19 +82,6 @@ struct ScratchDir {
   std::string path;
 };
 
-// Waits until one of the two texts is on the screen: 1 or 2 for the one seen, 0 at the
-// time-out.
-int waitForEither(harness::TmuxSession& t, std::string_view first, std::string_view second,
-                  int timeoutMs = 10000) {
-  for (int waited = 0; waited < timeoutMs; waited += 50) {
-    const std::string screen = t.capture();
-    if (screen.find(first) != std::string::npos) return 1;
-    if (screen.find(second) != std::string::npos) return 2;
-    usleep(50 * 1000);
-  }
-  return 0;
-}
-
 // km in its own directory, with its data directory KM beside it so that its configuration and
 // data files are written there and not beside the build's km, in a real terminal, with COM1 on
 // a simulated transceiver of the given model started with the given options.
@@ -153,7 +140,7 @@ class KmWithSimulator {
     ASSERT_TRUE(t().waitFor("Programmed Successfully.", 20000)) << t().capture();
     t().sendKeys({"Enter"});
     ASSERT_TRUE(t().waitForGone("Programmed Successfully.")) << t().capture();
-    const int next = waitForEither(t(), "Do you wish to print the channel list now?", editorPrompt);
+    const int next = t().waitForEither("Do you wish to print the channel list now?", editorPrompt);
     ASSERT_NE(next, 0) << t().capture();
     if (next == 1) {
       t().sendKeys({"n"});
@@ -225,7 +212,7 @@ TEST(KmInTerminal, FrequencyFirstChannelProgramsAndVerifiesOnBothModels) {
     ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint("Enter new channel number"));
 
     t.sendKeys({"M-v"});
-    const int outcome = waitForEither(t, "Channels verified ok.", "Verify Failed on Channel", 20000);
+    const int outcome = t.waitForEither("Channels verified ok.", "Verify Failed on Channel", 20000);
     EXPECT_EQ(outcome, 1) << t.capture();
     // The channel as the transceiver holds it went over the line: number 4, 3000.00 kHz.
     const std::string log = readFile(km.simLog());
@@ -259,7 +246,7 @@ TEST(KmInTerminal, VerifyAfterProgramWhicheverOrderTheTransceiverListsIn) {
     EXPECT_NE(programmed.find("< 0F\n< 0F\n< 80\n< 03\n", five), std::string::npos) << "5 goes out first";
 
     t.sendKeys({"M-v"});
-    const int outcome = waitForEither(t, "Channels verified ok.", "Verify Failed on Channel", 20000);
+    const int outcome = t.waitForEither("Channels verified ok.", "Verify Failed on Channel", 20000);
     EXPECT_EQ(outcome, 1) << t.capture();
     const std::string log = readFile(km.simLog());
     const std::size_t request = log.find("< 03\n< 36\n< 0F\n< FF\n< B9\n", programmed.size());
@@ -352,7 +339,7 @@ TEST(KmInTerminal, TheStatusLineShowsTheFocusedFieldWhileASlowTransceiverWorks) 
     ASSERT_TRUE(t.waitForGone(step.done)) << t.capture();
     // After a programming the printout may be offered (and is declined); else the grid has
     // the keyboard again.
-    const int next = waitForEither(t, "Do you wish to print the channel list now?", "Alt-Q Quit ");
+    const int next = t.waitForEither("Do you wish to print the channel list now?", "Alt-Q Quit ");
     ASSERT_NE(next, 0) << t.capture();
     if (next == 1) {
       t.sendKeys({"n"});
@@ -393,7 +380,7 @@ TEST(KmInTerminal, ARefusedFrequencyBeingTypedIsNotProgrammed) {
   t.sendText("1");
   ASSERT_TRUE(t.waitFor("Enter transmit frequency")) << t.capture();
   t.sendKeys({"M-w"});
-  const int first = waitForEither(t, "Frequency out of range.", "Sure you wish to program transceiver ?");
+  const int first = t.waitForEither("Frequency out of range.", "Sure you wish to program transceiver ?");
   EXPECT_EQ(first, 1) << t.capture();
   if (first == 2) t.sendKeys({"Escape"});
   t.sendKeys({"Enter"});
@@ -447,7 +434,7 @@ TEST(KmInTerminal, ARowWithoutAChannelNumberIsNotProgrammedAsASuccess) {
   t.sendText("3000");
   ASSERT_TRUE(t.waitFor("3,000")) << t.capture();
   t.sendKeys({"M-w"});
-  const int first = waitForEither(t, "You must enter a channel number.", "Sure you wish to program transceiver ?");
+  const int first = t.waitForEither("You must enter a channel number.", "Sure you wish to program transceiver ?");
   EXPECT_EQ(first, 1) << t.capture();
   if (first == 2) t.sendKeys({"Escape"});
   usleep(500 * 1000);
