@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,26 @@ class ProgrammerTerminal : public ::testing::Test {
     EXPECT_TRUE(t->ok()) << t->error();
     return t;
   }
+  // What the PC sent, in the log of a programmer started with --log (lines "<ms> PC> XX").
+  std::string BytesFromThePc() const {
+    std::istringstream log(Read("sim.log"));
+    std::string line, bytes;
+    while (std::getline(log, line)) {
+      const std::size_t at = line.find(" PC> ");
+      if (at != std::string::npos && line.size() >= at + 7)
+        bytes += static_cast<char>(std::stoi(line.substr(at + 5, 2), nullptr, 16));
+    }
+    return bytes;
+  }
+  // Waits until the PC has sent `text` to the programmer; false at the time-out.
+  bool WaitForBytesFromThePc(const std::string& text, int timeoutMs) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (BytesFromThePc().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
   // The progress bar's row: filled and empty cells both there, the transfer under way.
   static bool BarUnderWay(TmuxSession& t) {
     for (int i = 0; i < 200; ++i) {
@@ -178,11 +199,12 @@ TEST_F(ProgrammerTerminal, CopyShowsTheLoadWhileItRunsAndKeysTypedThenAnswerNoth
 
 TEST_F(ProgrammerTerminal, EscEndsTheWaitOfAProgrammerThatStoppedAnswering) {
   TMUX_SKIP_IF_MISSING();
-  auto sim = StartProgrammer({"--signature", "27C256", "--gone-at", "LB"});
+  auto sim = StartProgrammer({"--signature", "27C256", "--gone-at", "LB", "--log"});
   auto t = StartPromser(sim->path());
   StartCopy(*t);
   ASSERT_TRUE(t->waitFor("Loading EPROM to copy...", 5000)) << t->capture();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // "LB" has reached the programmer, which answers nothing more: promser waits for it.
+  ASSERT_TRUE(WaitForBytesFromThePc("LB", 5000)) << Read("sim.log");
   t->sendKeys({"Escape"});
   ASSERT_TRUE(t->waitFor("Reset MA1000, check cables and try again.", 4000)) << t->capture();
   t->sendKeys({"Enter"});
