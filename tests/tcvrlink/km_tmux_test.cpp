@@ -385,12 +385,13 @@ TEST(KmInTerminal, ARefusedFrequencyBeingTypedIsNotProgrammed) {
   if (first == 2) t.sendKeys({"Escape"});
   t.sendKeys({"Enter"});
   ASSERT_TRUE(t.waitForGone("Frequency out of range.")) << t.capture();
-  usleep(500 * 1000);
-  EXPECT_EQ(readFile(km.simLog()).find("< "), std::string::npos) << "nothing goes to the transceiver";
 
   t.sendKeys({"BSpace"});
   t.sendText("2182");
   ASSERT_TRUE(t.waitFor("2,182")) << t.capture();
+  // km has handled every key since Alt-W, and a programming would have held the keyboard
+  // until the transceiver answered.
+  EXPECT_EQ(readFile(km.simLog()).find("< "), std::string::npos) << "nothing goes to the transceiver";
   ASSERT_NO_FATAL_FAILURE(km.programAndDeclinePrint("Enter transmit frequency"));
 }
 
