@@ -339,191 +339,206 @@ bool ChannelEditor::focusedFieldLetsGo(const Cell& f) {
   return f.column < 3 ? numbers[f.column][f.row]->validate(true) : opts[f.column - 3][f.row]->validate();
 }
 
+bool ChannelEditor::isRowJump(ushort key) {
+  return key == kbHome || key == kbEnd || key == kbPgUp || key == kbPgDn;
+}
+
+bool ChannelEditor::leavesFocusedField(TEvent& event) {
+  if (event.what == evKeyDown) return isRowJump(event.keyDown.keyCode);
+  if (event.what != evMouseDown) return false;
+  TView* target = viewAt(makeLocal(event.mouse.where));
+  if (target == nullptr) return false;
+  if (target == scrollBar) return true;
+  if (target == current) return false;
+  for (int column = 0; column < kColumns; ++column) {
+    for (int row = 0; row < kRows; ++row) {
+      if (field(column, row) == target) return true;
+    }
+  }
+  return false;
+}
+
+void ChannelEditor::nextFieldForward(const Cell& f) {
+  if (f.column == 1 && numbers[1][f.row]->data[0] == '\0') {
+    message(numbers[1][f.row], evCommand, cmSetInhibit, nullptr);
+  }
+  nextField(true);
+}
+
+void ChannelEditor::jumpDownTo(int slot) {
+  const int count = countChannels(0);
+  scrollTo(slot);
+  int value;
+  if (count < kRows) {
+    focusField(0, count);
+    value = count;
+  } else {
+    focusField(0, 0);
+    value = topSlot + 1;
+  }
+  setScrollBar(value, count);
+}
+
+void ChannelEditor::jumpUpTo(int slot) {
+  const int count = countChannels(0);
+  scrollTo(slot);
+  focusField(0, 0);
+  setScrollBar(topSlot + 1, count);
+}
+
+void ChannelEditor::jumpRows(ushort key) {
+  const int count = countChannels(0);
+  switch (key) {
+    case kbHome:
+      scrollTo(0);
+      focusField(0, 0);
+      break;
+    case kbEnd:
+      if (count > kRows) {
+        scrollTo(count - 6);
+        focusField(0, 5);
+      } else if (count >= 1) {
+        focusField(0, count - 1);
+      }
+      break;
+    case kbPgUp:
+      jumpUpTo(topSlot - 9);
+      break;
+    case kbPgDn:
+      jumpDownTo(topSlot + 9);
+      break;
+    default:
+      break;
+  }
+}
+
+void ChannelEditor::followScrollBar() {
+  const int v = scrollBar->value - 1;
+  if (v == focusedSlot + 1) {
+    moveRow(false);
+  } else if (v == focusedSlot - 1) {
+    moveRow(true);
+  } else if (v > focusedSlot + 1) {
+    jumpDownTo(topSlot + v - focusedSlot);
+  } else if (v < focusedSlot - 1) {
+    jumpUpTo(topSlot - (focusedSlot - v));
+  }
+}
+
+bool ChannelEditor::runCommand(ushort command, const Cell& f) {
+  switch (command) {
+    case cmStandardSettings:
+      standardOptionsDialog();
+      return true;
+    case cmGotoChannel:
+      gotoChannel();
+      return true;
+    case cmRefreshList:
+      refresh(true, 0);
+      focusField(0, 0);
+      return true;
+    case cmNextField:
+      nextFieldForward(f);
+      return true;
+    case cmPrevField:
+      nextField(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ChannelEditor::runKey(ushort key, const Cell& f) {
+  switch (key) {
+    case kbTab:
+      nextFieldForward(f);
+      return true;
+    case kbShiftTab:
+      nextField(false);
+      return true;
+    case kbEnter: {
+      // Enter goes to the next row as Down does.
+      TEvent down;
+      down.what = evKeyDown;
+      down.keyDown = KeyDownEvent{kbDown, 0};
+      putEvent(down);
+      return true;
+    }
+    case kbCtrlC:
+      copyChannel();
+      return true;
+    case kbCtrlT:
+      cutChannel();
+      return true;
+    case kbCtrlP:
+      pasteChannel();
+      return true;
+    case kbAltC:
+      swapChannels();
+      return true;
+    case kbCtrlEnter:
+      showBuildInfo();
+      return true;
+    case kbCtrlF1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ChannelEditor::offerStandardSettings(ushort word, const Cell& f) {
+  if (word == kbSpace) {
+    standardSettingsForNewChannel(f, true);
+  } else if (std::isdigit(word & 0xFF)) {
+    standardSettingsForNewChannel(f, false);
+  }
+}
+
+void ChannelEditor::leaveRow(TEvent& event, const Cell& f) {
+  const bool up = event.keyDown.keyCode == kbUp;
+  clearEvent(event);
+  if (checkRow(f.row)) {
+    rememberTop();
+    moveRow(up);
+  }
+}
+
 void ChannelEditor::handleEvent(TEvent& event) {
   const Cell f = findFocus();
   focusedSlot = static_cast<std::int16_t>(topSlot + f.row);
-  const ushort kind = event.what;
 
-  // A click on another field of the grid, or on the scroll bar, leaves the focused field as
-  // Tab does: only when its value passes, else its message shows and the focus stays.
-  if (event.what == evMouseDown) {
-    TView* target = viewAt(makeLocal(event.mouse.where));
-    bool onField = false;
-    for (int column = 0; column < kColumns && !onField; ++column) {
-      for (int row = 0; row < kRows && !onField; ++row) onField = field(column, row) == target;
-    }
-    if (((onField && target != current) || (target != nullptr && target == scrollBar)) && !focusedFieldLetsGo(f)) {
-      clearEvent(event);
-      return;
-    }
-  }
-
-  // Home, End, PgUp and PgDn move the focus to another row, as Up and Down do: only once the
-  // focused field passes.
-  if (event.what == evKeyDown) {
-    const ushort key = event.keyDown.keyCode;
-    if ((key == kbHome || key == kbEnd || key == kbPgUp || key == kbPgDn) && !focusedFieldLetsGo(f)) {
-      clearEvent(event);
-      return;
-    }
-  }
-
-  if (event.what == evCommand) {
-    switch (event.message.command) {
-      case cmStandardSettings:
-        clearEvent(event);
-        standardOptionsDialog();
-        break;
-      case cmGotoChannel:
-        clearEvent(event);
-        gotoChannel();
-        break;
-      case cmRefreshList:
-        clearEvent(event);
-        refresh(true, 0);
-        focusField(0, 0);
-        break;
-      case cmNextField:
-        clearEvent(event);
-        if (f.column == 1 && numbers[1][f.row]->data[0] == '\0') {
-          message(numbers[1][f.row], evCommand, cmSetInhibit, nullptr);
-        }
-        nextField(true);
-        break;
-      case cmPrevField:
-        clearEvent(event);
-        nextField(false);
-        break;
-      default:
-        break;
-    }
-  }
-
-  if ((event.what == evCommand || event.what == evBroadcast) &&
-      event.message.command == cmScrollBarChanged && event.message.infoPtr == scrollBar) {
+  // A click on another field or on the scroll bar, Home, End, PgUp and PgDn take the focus
+  // elsewhere as Tab does: only when the focused field's value passes, else its message
+  // shows and the focus stays.
+  if (leavesFocusedField(event) && !focusedFieldLetsGo(f)) {
     clearEvent(event);
-    const int v = scrollBar->value - 1;
-    const int count = countChannels(0);
-    if (v == focusedSlot + 1) {
-      moveRow(false);
-    } else if (v == focusedSlot - 1) {
-      moveRow(true);
-    } else if (v > focusedSlot + 1) {
-      scrollTo(topSlot + v - focusedSlot);
-      int value;
-      if (count < 10) {
-        focusField(0, count < kRows ? count : kRows - 1);
-        value = count;
-      } else {
-        focusField(0, 0);
-        value = topSlot + 1;
-      }
-      setScrollBar(value, count);
-    } else if (v < focusedSlot - 1) {
-      scrollTo(topSlot - (focusedSlot - v));
-      focusField(0, 0);
-      setScrollBar(topSlot + 1, count);
-    }
+    return;
   }
 
-  if (kind == evKeyDown || kind == evCommand || kind == evBroadcast) {
-    const ushort word = event.message.command;
-    const int count = countChannels(0);
-    switch (word) {
-      case kbSpace:
-        standardSettingsForNewChannel(f, true);
-        break;
-      case kbCtrlEnter:
-        clearEvent(event);
-        showBuildInfo();
-        break;
-      case kbCtrlT:
-        clearEvent(event);
-        cutChannel();
-        break;
-      case kbShiftTab:
-        clearEvent(event);
-        nextField(false);
-        break;
-      case kbTab:
-        clearEvent(event);
-        if (f.column == 1 && numbers[1][f.row]->data[0] == '\0') {
-          message(numbers[1][f.row], evCommand, cmSetInhibit, nullptr);
-        }
-        nextField(true);
-        break;
-      case kbCtrlP:
-        clearEvent(event);
-        pasteChannel();
-        break;
-      case kbEnter: {
-        clearEvent(event);
-        TEvent down;
-        down.what = evKeyDown;
-        down.keyDown = KeyDownEvent{kbDown, 0};
-        putEvent(down);
-        break;
-      }
-      case kbAltC:
-        clearEvent(event);
-        swapChannels();
-        break;
-      case kbCtrlC:
-        clearEvent(event);
-        copyChannel();
-        break;
-      case kbEnd:
-        if (count > 10) {
-          scrollTo(count - 6);
-          focusField(0, 5);
-        } else if (count >= 1) {
-          focusField(0, count - 1);
-        }
-        break;
-      case kbHome:
-        scrollTo(0);
-        focusField(0, 0);
-        break;
-      case kbPgUp:
-        scrollTo(topSlot - 9);
-        focusField(0, 0);
-        setScrollBar(topSlot + 1, count);
-        break;
-      case kbPgDn: {
-        scrollTo(topSlot + 9);
-        int value;
-        if (count < 10) {
-          focusField(0, count);
-          value = count;
-        } else {
-          focusField(0, 0);
-          value = topSlot + 1;
-        }
-        setScrollBar(value, count);
-        break;
-      }
-      case kbUp:
-      case kbDown:
-        break;
-      case kbCtrlF1:
-        clearEvent(event);
-        break;
-      default:
-        if (std::isdigit(word & 0xFF)) standardSettingsForNewChannel(f, false);
-        break;
+  // The word is the key code of a key event and the command number of a command or a
+  // broadcast; clearing an event leaves it in place.
+  const ushort kind = event.what;
+  const ushort word = event.word();
+  if (kind == evCommand && runCommand(word, f)) clearEvent(event);
+  if ((kind == evCommand || kind == evBroadcast) && word == cmScrollBarChanged &&
+      event.message.infoPtr == scrollBar) {
+    clearEvent(event);
+    followScrollBar();
+  }
+  if (kind == evKeyDown) {
+    if (runKey(word, f)) {
+      clearEvent(event);
+    } else {
+      jumpRows(word);  // Home, End, PgUp, PgDn; the key goes on to the field
     }
   }
+  if (kind == evKeyDown || kind == evCommand || kind == evBroadcast) offerStandardSettings(word, f);
 
   KVDialog::handleEvent(event);
 
-  if (event.what == evKeyDown &&
-      (event.keyDown.keyCode == kbUp || event.keyDown.keyCode == kbDown)) {
-    const bool up = event.keyDown.keyCode == kbUp;
-    clearEvent(event);
-    if (checkRow(f.row)) {
-      rememberTop();
-      moveRow(up);
-    }
+  // Up or Down that the field let go: the row is checked before the focus leaves it.
+  if (event.what == evKeyDown && (event.keyDown.keyCode == kbUp || event.keyDown.keyCode == kbDown)) {
+    leaveRow(event, f);
   }
   keepBlankRxWithTx();
 }

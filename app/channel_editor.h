@@ -22,7 +22,7 @@ class ChannelEditor : public KVDialog, public ChannelStore {
 
   void handleEvent(TEvent& event) override;
 
-  // Validates the focused field (the channel column always passes).
+  // Validates the focused field (the channel column always passes); also before goto and swap.
   bool validateCurrent();
 
   // --- operations on whole channels
@@ -63,8 +63,6 @@ class ChannelEditor : public KVDialog, public ChannelStore {
   std::int16_t focusedSlot = 0;
 
  private:
-  // Validation before goto and swap: false when the focused field refuses to be left.
-  bool validateForOperation();
   // Validation of the focused field as Tab does it: before Tab, Shift-Tab, a click or a key
   // moves the focus elsewhere.
   bool focusedFieldLetsGo(const Cell& f);
@@ -80,6 +78,35 @@ class ChannelEditor : public KVDialog, public ChannelStore {
   // when it is new. sortFirst: the list is sorted first, and the focus follows the channel.
   void standardSettingsForNewChannel(const Cell& f, bool sortFirst);
   void setScrollBar(int value, int maximum);
+
+  // --- the phases of handleEvent
+  // Home, End, PgUp and PgDn: the keys that jump to another row.
+  static bool isRowJump(ushort key);
+  // Whether an event takes the focus to another field or row: a click on another field of the
+  // grid or on the scroll bar, or a row jump.
+  bool leavesFocusedField(TEvent& event);
+  // The commands the editor answers; false for any other command.
+  bool runCommand(ushort command, const Cell& f);
+  // The keys that end in the editor (Tab, Shift-Tab, Enter and the operations on whole
+  // channels); false for any other key.
+  bool runKey(ushort key, const Cell& f);
+  // Home, End, PgUp and PgDn scroll the rows and move the focus; other keys do nothing here.
+  void jumpRows(ushort key);
+  // The scroll bar moved: one row up or down as Up and Down, further as PgUp and PgDn.
+  void followScrollBar();
+  // Space (the list sorted first), a digit and the notifications whose number has a digit as
+  // its low byte (a field's cmReceivedFocus, the scroll bar's cmScrollBarChanged) give a new
+  // channel in the focused row the standard settings.
+  void offerStandardSettings(ushort word, const Cell& f);
+  // Up or Down that the field let go: the focus leaves the row only when checkRow passes.
+  void leaveRow(TEvent& event, const Cell& f);
+  // Tab and cmNextField: an empty Tx/Rx field becomes "Inhibit" as it is left forward.
+  void nextFieldForward(const Cell& f);
+  // PgDn and a scroll-bar jump down: the list shown from slot, the focus on the first empty
+  // row of a short list or else on the top row, and the scroll bar set to match.
+  void jumpDownTo(int slot);
+  // PgUp and a scroll-bar jump up: the list shown from slot, the focus on the top row.
+  void jumpUpTo(int slot);
   // An Rx field that shows nothing because its Rx repeats Tx/Rx keeps repeating it when the
   // Tx/Rx frequency changes.
   void keepBlankRxWithTx();

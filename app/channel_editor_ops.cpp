@@ -55,13 +55,6 @@ int freeStackBytes() {
 
 }  // namespace
 
-bool ChannelEditor::validateForOperation() {
-  const Cell f = findFocus();
-  if (f.column == 1 || f.column == 2) return numbers[f.column][f.row]->validate(false);
-  if (f.column >= 3) return opts[f.column - 3][f.row]->validate();
-  return true;
-}
-
 int ChannelEditor::askNumber(const char* title, const TRect& bounds, ushort helpContext,
                              const char* prompt, const TRect& okBounds, const TRect& cancelBounds,
                              const TRect& lineBounds) {
@@ -80,7 +73,7 @@ int ChannelEditor::askNumber(const char* title, const TRect& bounds, ushort help
 }
 
 void ChannelEditor::gotoChannel() {
-  if (!validateForOperation()) return;
+  if (!validateCurrent()) return;
   for (;;) {
     const int n = askNumber("Goto channel Number ?", TRect(23, 8, 55, 15), hcNoContext, nullptr,
                             TRect(4, 4, 13, 6), TRect(14, 4, 24, 6), TRect(10, 2, 18, 3));
@@ -167,7 +160,7 @@ void ChannelEditor::pasteChannel() {
 }
 
 void ChannelEditor::swapChannels() {
-  if (!validateForOperation()) return;
+  if (!validateCurrent()) return;
   for (;;) {
     const int n = askNumber("Swap with which channel ?", TRect(17, 8, 59, 15), hcDialog, nullptr,
                             TRect(6, 4, 17, 6), TRect(19, 4, 31, 6), TRect(15, 2, 23, 3));
