@@ -383,6 +383,9 @@ TEST_F(EditorTest, EditingKeysAroundTheCommaAndThePointTakeTheDigitAtTheCursor) 
     const char* display;
     std::uint16_t kHz;
     std::uint8_t hundredths;
+    // The last key is refused: the bell sounds and the text, the cursor and the value stay
+    // as they were before it; a text that no typing gives is never left.
+    bool lastRefused = false;
   } cases[] = {
       // From the end, through the comma.
       {"typed, Backspace over the comma, then a digit", 0xFFFF, 0xFF, "2182\b7", " 2,187", 2187, 0},
@@ -396,7 +399,8 @@ TEST_F(EditorTest, EditingKeysAroundTheCommaAndThePointTakeTheDigitAtTheCursor) 
       {"Backspace to the point, new decimals", 0xFFFF, 0xFF, "2182.55\b\b7", " 2,182.7", 2182, 70},
       // From the middle, through the comma.
       {"Backspace in the middle", 0xFFFF, 0xFF, "2182<<\b5", " 2,582", 2582, 0},
-      {"Backspace just behind the comma takes the digit before it", 0xFFFF, 0xFF, "2182<<<\b9", " 9,182", 9182, 0},
+      {"Backspace just behind the comma takes the digit before it", 0xFFFF, 0xFF, "2182<<<\b9",
+       " 9,182", 9182, 0},
       {"Backspace behind the comma of five digits", 0xFFFF, 0xFF, "12345<<<\b7", "17,345", 17345, 0},
       {"two Backspaces behind the comma", 0xFFFF, 0xFF, "12345<<<\b\b8", " 8,345", 8345, 0},
       {"shown value, Backspace in the middle", 12345, 0, "<<\b", " 1,245", 1245, 0},
@@ -416,6 +420,29 @@ TEST_F(EditorTest, EditingKeysAroundTheCommaAndThePointTakeTheDigitAtTheCursor) 
       {"Left and Right over the point", 0xFFFF, 0xFF, "2182.5<<<>>9", " 2,182.95", 2182, 95},
       {"shown value, Left to the first digit", 2182, 0, "<<<<1", " 12,182", 12182, 0},
       {"shown value, Del on the first digit", 2182, 0, "<<<<\x7f", "   182", 182, 0},
+      // Backspace or Del on the point would join the decimals to the kHz digits.
+      {"Backspace on the point behind four kHz digits and two decimals", 0xFFFF, 0xFF, "2000.55<<\b",
+       " 2,000.55", 2000, 55, true},
+      {"the same on a value shown with its blank", 2000, 55, "<<\b", " 2,000.55", 2000, 55, true},
+      {"Del on the point behind four kHz digits and two decimals", 0xFFFF, 0xFF, "2000.55<<<\x7f",
+       " 2,000.55", 2000, 55, true},
+      {"Backspace on the point behind five kHz digits", 0xFFFF, 0xFF, "12345.6<\b",
+       "12,345.6", 12345, 60, true},
+      {"Del on the point behind five kHz digits", 0xFFFF, 0xFF, "12345.6<<\x7f", "12,345.6", 12345, 60, true},
+      {"Del on the point of a value above the Tx/Rx range", 0xFFFF, 0xFF, "30000.5<<\x7f",
+       "30,000.5", 30000, 50, true},
+      // What typing could have produced stays.
+      {"Backspace on the point behind four kHz digits and one decimal", 0xFFFF, 0xFF, "2182.5<\b",
+       "21,825", 21825, 0},
+      {"Del on the point behind three kHz digits and two decimals", 0xFFFF, 0xFF, "218.55<<<\x7f",
+       "21,855", 21855, 0},
+      {"Backspace on a kHz digit in front of the point", 0xFFFF, 0xFF, "2000.55<<<\b", "   200.55", 200, 55},
+      {"Backspace on a decimal", 0xFFFF, 0xFF, "12345.67<\b", "12,345.7", 12345, 70},
+      // A point typed in front of more than two digits would give them as decimals.
+      {"a point in front of four digits", 0xFFFF, 0xFF, "2182<<<<.", " 2,182", 2182, 0, true},
+      {"a point in front of three digits", 0xFFFF, 0xFF, "12345<<<.", "12,345", 12345, 0, true},
+      {"a point in front of two digits", 0xFFFF, 0xFF, "2182<<.", "    21.82", 21, 82},
+      {"a second point", 0xFFFF, 0xFF, "2000.5<<.", " 2,000.5", 2000, 50, true},
   };
   start();
   for (const Case& c : cases) {
@@ -425,78 +452,30 @@ TEST_F(EditorTest, EditingKeysAroundTheCommaAndThePointTakeTheDigitAtTheCursor) 
     NumberField* tx = editor->numberField(1, 0);
     // One key at a time: after each, the cursor the operator sees is where the next key acts.
     std::string done;
+    std::string textBefore;
+    short posBefore = 0;
+    ChannelFrequency valueBefore;
+    int bellsBefore = 0;
     for (char k : c.keys) {
+      textBefore = tx->data;
+      posBefore = tx->curPos;
+      valueBefore = slot(0).tx;
+      bellsBefore = bellsSounded();
       pushEditKeys(hb, std::string(1, k));
       run();
       done += k;
       expectCursorOnTheInsertionPoint(tx, std::string(c.name) + " after " + std::to_string(done.size()) + " keys");
     }
-    EXPECT_EQ(txDisplay(0), c.display) << c.name;
-    const ChannelSlot s = slot(0);
-    EXPECT_EQ(s.tx.kHz, c.kHz) << c.name;
-    EXPECT_EQ(s.tx.hundredths, c.hundredths) << c.name;
-    expectGridMatchesList(c.name);
-  }
-}
-
-TEST_F(EditorTest, EveryEditingKeyLeavesATextTypingCouldHaveProducedOrRingsTheBell) {
-  // The last key of each case is the editing key under test. Refused: the bell sounds and the
-  // text, the cursor and the value stay as they were before that key.
-  struct Case {
-    const char* name;
-    std::uint16_t startKHz;  // FFFFh: an empty field; else the value shown on arrival
-    std::uint8_t startHundredths;
-    std::string keys;
-    bool refused;
-    const char* display;
-    std::uint16_t kHz;
-    std::uint8_t hundredths;
-  } cases[] = {
-      // Backspace or Del on the point would join the decimals to the kHz digits.
-      {"Backspace on the point behind four kHz digits and two decimals", 0xFFFF, 0xFF, "2000.55<<\b", true,
-       " 2,000.55", 2000, 55},
-      {"the same on a value shown with its blank", 2000, 55, "<<\b", true, " 2,000.55", 2000, 55},
-      {"Del on the point behind four kHz digits and two decimals", 0xFFFF, 0xFF, "2000.55<<<\x7f", true,
-       " 2,000.55", 2000, 55},
-      {"Backspace on the point behind five kHz digits", 0xFFFF, 0xFF, "12345.6<\b", true, "12,345.6", 12345, 60},
-      {"Del on the point behind five kHz digits", 0xFFFF, 0xFF, "12345.6<<\x7f", true, "12,345.6", 12345, 60},
-      {"the same in the Rx-sized value 30,000.5", 0xFFFF, 0xFF, "30000.5<<\x7f", true, "30,000.5", 30000, 50},
-      // What typing could have produced stays.
-      {"Backspace on the point behind four kHz digits and one decimal", 0xFFFF, 0xFF, "2182.5<\b", false,
-       "21,825", 21825, 0},
-      {"Del on the point behind three kHz digits and two decimals", 0xFFFF, 0xFF, "218.55<<<\x7f", false,
-       "21,855", 21855, 0},
-      {"Backspace on a kHz digit in front of the point", 0xFFFF, 0xFF, "2000.55<<<\b", false, "   200.55", 200, 55},
-      {"Backspace on a decimal", 0xFFFF, 0xFF, "12345.67<\b", false, "12,345.7", 12345, 70},
-      // A point typed in front of more than two digits would give them as decimals.
-      {"a point in front of four digits", 0xFFFF, 0xFF, "2182<<<<.", true, " 2,182", 2182, 0},
-      {"a point in front of three digits", 0xFFFF, 0xFF, "12345<<<.", true, "12,345", 12345, 0},
-      {"a point in front of two digits", 0xFFFF, 0xFF, "2182<<.", false, "    21.82", 21, 82},
-      {"a second point", 0xFFFF, 0xFF, "2000.5<<.", true, " 2,000.5", 2000, 50},
-  };
-  start();
-  for (const Case& c : cases) {
-    load({{1, c.startKHz, c.startHundredths}});
-    keys({scr::kbTab});
-    ASSERT_EQ(focus().column, 1) << c.name;
-    NumberField* tx = editor->numberField(1, 0);
-    pushEditKeys(hb, c.keys.substr(0, c.keys.size() - 1));
-    run();
-    const std::string textBefore = tx->data;
-    const short posBefore = tx->curPos;
-    const ChannelFrequency valueBefore = slot(0).tx;
-    const int bells = bellsSounded();
-    pushEditKeys(hb, c.keys.substr(c.keys.size() - 1));
-    run();
-    EXPECT_EQ(bellsSounded() - bells, c.refused ? 1 : 0) << c.name;
-    if (c.refused) {
+    EXPECT_EQ(bellsSounded() - bellsBefore, c.lastRefused ? 1 : 0) << c.name;
+    if (c.lastRefused) {
       EXPECT_EQ(std::string(tx->data), textBefore) << c.name;
       EXPECT_EQ(tx->curPos, posBefore) << c.name;
       EXPECT_EQ(slot(0).tx, valueBefore) << c.name;
     }
-    expectCursorOnTheInsertionPoint(tx, c.name);
     EXPECT_EQ(txDisplay(0), c.display) << c.name;
-    EXPECT_EQ(slot(0).tx, (ChannelFrequency{c.kHz, c.hundredths})) << c.name;
+    const ChannelSlot s = slot(0);
+    EXPECT_EQ(s.tx.kHz, c.kHz) << c.name;
+    EXPECT_EQ(s.tx.hundredths, c.hundredths) << c.name;
     expectGridMatchesList(c.name);
   }
 }
