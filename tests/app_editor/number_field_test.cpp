@@ -255,30 +255,38 @@ TEST_F(EditorTest, AnRxShownEmptyFollowsTheTxRxFrequency) {
 }
 
 TEST_F(EditorTest, SpaceInTheTxColumnOfANewChannelGivesTheStandardSettingsToThatChannel) {
-  // Standard settings with sideband U and selcall S: a new channel 2 behind 4 and 6 (the list
-  // no longer in order) takes them when its Tx/Rx field takes the focus; Space then makes it
-  // "Inhibit" and leaves the options it holds, and the other channels, alone.
-  std::vector<std::uint8_t> cfg(324, 0);
-  std::memcpy(cfg.data(), "C:\\TOOLS\\KM", 11);
-  cfg[304] = 'U';
-  cfg[316] = 'S';
-  cfg[322] = 1;
-  start(false, &cfg);
-  load({{4, 4000, 0, 0xFFFF, 0xFF, "E", "", "Four", "U"}, {6, 6000, 0, 0xFFFF, 0xFF, "", "S", "Six", "U"}});
-  keys({scr::kbDown, scr::kbDown});
-  ASSERT_EQ(focus().row, 2);
-  type("2");
-  keys({scr::kbTab});
-  ASSERT_EQ(focus().column, 1);
-  EXPECT_STREQ(slot(2).emergency, "");
-  EXPECT_STREQ(slot(2).selcall, "S");
-  EXPECT_STREQ(slot(2).sideband, "U");
+  // A new channel 2 typed behind 4 and 6 (the list no longer in order), the focus then on its
+  // Tx/Rx field, with the standard settings sideband and selcall of the configuration.
+  auto newChannelTwo = [this](char sideband, char selcall) {
+    std::vector<std::uint8_t> cfg(324, 0);
+    std::memcpy(cfg.data(), "C:\\TOOLS\\KM", 11);
+    cfg[304] = std::uint8_t(sideband);
+    cfg[316] = std::uint8_t(selcall);
+    cfg[322] = 1;
+    TearDown();
+    start(false, &cfg);
+    load({{4, 4000, 0, 0xFFFF, 0xFF, "E", "", "Four", "U"}, {6, 6000, 0, 0xFFFF, 0xFF, "", "S", "Six", "U"}});
+    keys({scr::kbDown, scr::kbDown});
+    ASSERT_EQ(focus().row, 2);
+    type("2");
+    keys({scr::kbTab});
+    ASSERT_EQ(focus().column, 1);
+  };
+  // Channel 2 in slot s, with no Tx frequency (none typed, then "Inhibit") and no emergency.
+  auto expectChannelTwoInhibited = [](int s, const char* sideband, const char* selcall, const char* at) {
+    EXPECT_EQ(slot(s).number, 2) << at;
+    EXPECT_EQ(slot(s).tx, kNoFrequency) << at;
+    EXPECT_STREQ(slot(s).emergency, "") << at;
+    EXPECT_STREQ(slot(s).selcall, selcall) << at;
+    EXPECT_STREQ(slot(s).sideband, sideband) << at;
+  };
+
+  // Sideband U and selcall S: channel 2 takes them as its Tx/Rx field takes the focus; Space
+  // then makes it "Inhibit" and leaves the options it holds, and the other channels, alone.
+  ASSERT_NO_FATAL_FAILURE(newChannelTwo('U', 'S'));
+  expectChannelTwoInhibited(2, "U", "S", "before Space");
   type(" ");
-  EXPECT_EQ(slot(2).number, 2);
-  EXPECT_EQ(slot(2).tx, kNoFrequency);
-  EXPECT_STREQ(slot(2).emergency, "");
-  EXPECT_STREQ(slot(2).selcall, "S");
-  EXPECT_STREQ(slot(2).sideband, "U");
+  expectChannelTwoInhibited(2, "U", "S", "Space");
   EXPECT_EQ(std::string(editor->numberField(1, 2)->data), "Inhibit");
   EXPECT_EQ(slot(0).number, 4);
   EXPECT_EQ(slot(0).tx, (ChannelFrequency{4000, 0})) << "Space went to channel 2, not to 4";
@@ -286,28 +294,14 @@ TEST_F(EditorTest, SpaceInTheTxColumnOfANewChannelGivesTheStandardSettingsToThat
   EXPECT_STREQ(slot(0).emergency, "E");
   EXPECT_EQ(slot(1).number, 6);
   EXPECT_STREQ(slot(1).comment, "Six");
-  expectGridMatchesList("space");
-}
+  expectGridMatchesList("options held");
 
-TEST_F(EditorTest, SpaceInTheTxColumnOfAChannelWithoutOptionsSortsTheListAndTheFocusFollows) {
-  // Standard settings without any text (no sideband, emergency or selcall): the new channel 2
-  // still holds no option text when Space reaches it, so Space gives it the standard settings
-  // once the list is sorted, and the focus follows channel 2 to the top row.
-  std::vector<std::uint8_t> cfg(324, 0);
-  std::memcpy(cfg.data(), "C:\\TOOLS\\KM", 11);
-  cfg[322] = 1;
-  start(false, &cfg);
-  load({{4, 4000, 0, 0xFFFF, 0xFF, "E", "", "Four", "U"}, {6, 6000, 0, 0xFFFF, 0xFF, "", "S", "Six", "U"}});
-  keys({scr::kbDown, scr::kbDown});
-  type("2");
-  keys({scr::kbTab});
-  ASSERT_EQ(focus().column, 1);
+  // Standard settings without any text: channel 2 still holds no option text when Space
+  // reaches it, so Space gives it the standard settings once the list is sorted, and the
+  // focus follows channel 2 to the top row.
+  ASSERT_NO_FATAL_FAILURE(newChannelTwo('\0', '\0'));
   type(" ");
-  EXPECT_EQ(slot(0).number, 2);
-  EXPECT_EQ(slot(0).tx, kNoFrequency);
-  EXPECT_STREQ(slot(0).emergency, "");
-  EXPECT_STREQ(slot(0).selcall, "");
-  EXPECT_STREQ(slot(0).sideband, "");
+  expectChannelTwoInhibited(0, "", "", "Space, sorted");
   EXPECT_EQ(std::string(editor->numberField(1, 0)->data), "Inhibit");
   EXPECT_EQ(focus().row, 0);
   EXPECT_EQ(focus().column, 1);
@@ -316,7 +310,7 @@ TEST_F(EditorTest, SpaceInTheTxColumnOfAChannelWithoutOptionsSortsTheListAndTheF
   EXPECT_STREQ(slot(1).emergency, "E");
   EXPECT_EQ(slot(2).number, 6);
   EXPECT_STREQ(slot(2).selcall, "S");
-  expectGridMatchesList("space");
+  expectGridMatchesList("sorted");
 }
 
 }  // namespace
