@@ -191,13 +191,7 @@ std::string SettingsFileName(const std::string& channelFileName) {
 std::string ChannelFilePath(const std::string& name) { return WorkDrivePrefix() + name; }
 
 void ReportChannelFileFailure(const std::string& name, int dosError) {
-  const std::uint16_t code = static_cast<std::uint16_t>(dos::ioResultFromDosError(dosError));
-  ClearScreen();
-  // The whole name, on a line of its own when the message does not leave room for it.
-  const auto lines = FileErrorLines(name, code, kWindowColumns - 1);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    WriteAt(lines[i], 2, 12 + static_cast<int>(i), true);
-  WaitAnyKey();
+  ShowFileError(name, static_cast<std::uint16_t>(dos::ioResultFromDosError(dosError)));
 }
 
 void ChannelsLeftOutMessage(const std::string& name, std::uint32_t count, std::uint16_t highest) {

@@ -1,5 +1,7 @@
 #include "promcore/file_error.h"
 
+#include <algorithm>
+
 #include "platform/dos/files.h"
 #include "promcore/screen_routines.h"
 
@@ -34,12 +36,6 @@ std::string MessageFor(const std::string& name, std::uint16_t Code) {
 
 }  // namespace
 
-std::string FileErrorMessage(std::string_view Name, std::uint16_t Code) {
-  std::string m = MessageFor(std::string(Name.substr(0, 14)), Code);
-  if (m.size() > 80) m.resize(80);
-  return m;
-}
-
 std::vector<std::string> FileErrorLines(std::string_view Name, std::uint16_t Code,
                                         std::size_t width) {
   std::string rest = MessageFor(std::string(Name), Code);
@@ -58,13 +54,21 @@ std::vector<std::string> FileErrorLines(std::string_view Name, std::uint16_t Cod
   return lines;
 }
 
+void ShowFileError(std::string_view Name, std::uint16_t Code) {
+  ClearScreen();
+  // From column 2 to the window's last column, from row 12 on; a name too long for the rows
+  // below starts the message higher up, so that all of it is in the window.
+  const auto lines = FileErrorLines(Name, Code, kWindowColumns - 1);
+  const int count = static_cast<int>(lines.size());
+  const int first = std::max(1, std::min(12, kWindowRows + 1 - count));
+  for (int i = 0; i < count && first + i <= kWindowRows; ++i)
+    WriteAt(lines[static_cast<std::size_t>(i)], 2, first + i, true);
+  WaitAnyKey();
+}
+
 void ReportFileError(std::string_view Name, std::uint16_t& Code) {
   Code = static_cast<std::uint16_t>(dos::ioResult());
-  if (Code == 0) return;
-  const std::string message = FileErrorMessage(Name, Code);
-  ClearScreen();
-  WriteAt(message, 2, 12, true);
-  WaitAnyKey();
+  if (Code != 0) ShowFileError(Name, Code);
 }
 
 }  // namespace promcore

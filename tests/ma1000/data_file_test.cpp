@@ -26,12 +26,17 @@ class DataFileTest : public promser_test::PromserFixture {
  protected:
   Bytes Buffer() const { return Bytes(ImageBuffer, ImageBuffer + kImageSize); }
   void PutImage(const Bytes& image) { std::copy(image.begin(), image.end(), ImageBuffer); }
-  // The message ReportFileError shows, at (2,12) inverse (as far as the window row goes).
-  void ExpectReport(const std::string& message) {
-    const std::string text = message.substr(0, 76);
-    At([this, text] {
-      EXPECT_EQ(WindowText(2, 12, text.size()), text) << ScreenDump();
-      EXPECT_EQ(WindowAttr(2, 12), kInverse);
+  // The lines of the message ReportFileError shows, from (2,12) inverse, each to the end of
+  // the window row: the file's whole name is on them.
+  void ExpectReport(const std::vector<std::string>& lines) {
+    At([this, lines] {
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int row = 12 + static_cast<int>(i);
+        EXPECT_EQ(WindowText(2, row, 76), lines[i] + std::string(76 - lines[i].size(), ' '))
+            << ScreenDump();
+        EXPECT_EQ(WindowAttr(2, row), kInverse);
+      }
+      EXPECT_EQ(WindowRow(12 + static_cast<int>(lines.size())), std::string(77, ' '));
     });
     TypeText("k");
   }
@@ -76,8 +81,8 @@ TEST_F(DataFileTest, FileTooShortForTheImageFailsWithTheBufferUnchanged) {
   const Bytes before = Buffer();
   for (std::size_t size : {0, 2, 3, 128, 32767, 32896, 65535}) {
     WriteFile("eprom.dat", Pattern(size, 3));
-    ExpectReport(" Read past end of file - possible incompatible file, hit a key to continue.. "
-                 "eprom.dat");
+    ExpectReport({" Read past end of file - possible incompatible file, hit a key to continue..",
+                  " eprom.dat"});
     bool ok = true;
     LoadImageFromFile(ok);
     EXPECT_FALSE(ok) << size;
@@ -86,7 +91,7 @@ TEST_F(DataFileTest, FileTooShortForTheImageFailsWithTheBufferUnchanged) {
 }
 
 TEST_F(DataFileTest, MissingFileIsReported) {
-  ExpectReport(" No file eprom.dat found, hit a key to continue.. ");
+  ExpectReport({" No file eprom.dat found, hit a key to continue.. "});
   bool ok = true;
   LoadImageFromFile(ok);
   EXPECT_FALSE(ok);
@@ -157,7 +162,7 @@ TEST_F(DataFileTest, WriteFailureAnywhereLeavesTheDataFileAsItWas) {
     WriteFile("eprom.dat", old);
     PutImage(image);
     FailWrite(c.failingWrite, 101);
-    ExpectReport(" Write error - disk maybe full, hit a key to continue.. " + c.file);
+    ExpectReport({" Write error - disk maybe full, hit a key to continue.. " + c.file});
     bool failed = false;
     MergeImageIntoFile(failed);
     EXPECT_TRUE(failed) << c.name;
@@ -170,7 +175,7 @@ TEST_F(DataFileTest, WriteFailureAnywhereLeavesTheDataFileAsItWas) {
 TEST_F(DataFileTest, ReadOnlyOrMissingDataFileFailsTheMerge) {
   const Bytes image = Pattern(32768, 30);
   PutImage(image);
-  ExpectReport(" No file eprom.dat found, hit a key to continue.. ");
+  ExpectReport({" No file eprom.dat found, hit a key to continue.. "});
   bool failed = false;
   MergeImageIntoFile(failed);
   EXPECT_TRUE(failed);
@@ -179,7 +184,7 @@ TEST_F(DataFileTest, ReadOnlyOrMissingDataFileFailsTheMerge) {
   const Bytes old = Pattern(65536, 31);
   WriteFile("eprom.dat", old);
   ASSERT_EQ(::chmod(Host("eprom.dat").c_str(), 0444), 0);
-  ExpectReport(" File access denied, hit a key to continue.. ");
+  ExpectReport({" File access denied, hit a key to continue.. "});
   failed = false;
   MergeImageIntoFile(failed);
   EXPECT_TRUE(failed);

@@ -376,9 +376,11 @@ TEST_F(ReportFileErrorTest, MessageOfEachCode) {
   } cases[] = {
       {2, " No file EPROM.DAT found, hit a key to continue.. "},
       {3, " Path not found, hit a key to continue.. EPROM.DAT"},
-      {4, " Too many files open - add \"FILES=20\" to config.sys, hit a key to continue.. EPR"},
+      {4, " Too many files open - add \"FILES=20\" to config.sys, hit a key to continue.. "
+          "EPROM.DAT"},
       {5, " File access denied, hit a key to continue.. "},
-      {100, " Read past end of file - possible incompatible file, hit a key to continue.. EPR"},
+      {100, " Read past end of file - possible incompatible file, hit a key to continue.. "
+            "EPROM.DAT"},
       {101, " Write error - disk maybe full, hit a key to continue.. EPROM.DAT"},
       {150, " Disk write protected, hit a key to continue.. EPROM.DAT"},
       {152, " Drive not ready, hit a key to continue.. EPROM.DAT"},
@@ -388,21 +390,57 @@ TEST_F(ReportFileErrorTest, MessageOfEachCode) {
       {103, " Unknown error ! Hit a key to continue.. EPROM.DAT 103"},
       {21, " Unknown error ! Hit a key to continue.. EPROM.DAT 21"},
   };
-  for (const auto& c : cases) {
-    const std::string m = FileErrorMessage("EPROM.DAT", c.code);
-    EXPECT_EQ(m, c.text) << c.code;
-    EXPECT_LE(m.size(), 80u);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(FileErrorLines("EPROM.DAT", c.code, 200), std::vector<std::string>{c.text}) << c.code;
 }
 
-TEST_F(ReportFileErrorTest, LongNamesAreCutToFourteenAndTheMessageToEighty) {
-  const std::string longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  EXPECT_EQ(FileErrorMessage(longName, 2), " No file ABCDEFGHIJKLMN found, hit a key to continue.. ");
-  const std::string four = FileErrorMessage(longName, 4);
-  EXPECT_EQ(four.size(), 80u);
-  EXPECT_EQ(four.substr(76), " ABC");
-  const std::string unknown = FileErrorMessage(longName, 65535);
-  EXPECT_EQ(unknown, " Unknown error ! Hit a key to continue.. ABCDEFGHIJKLMN 65535");
+// The whole name, however long: a message that leaves no room for it in the window's 76
+// columns from column 2 goes on at a blank, on the next line.
+TEST_F(ReportFileErrorTest, LongMessagesAndNamesGoOnOnTheNextLinesWhole) {
+  using Lines = std::vector<std::string>;
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string path = "C:\\WORKSHOP\\" + std::string(70, 'A') + ".DAT";  // 86, no blank
+  const struct {
+    std::string name;
+    std::uint16_t code;
+    Lines lines;
+  } cases[] = {
+      {"eprom.dat", 100,
+       {" Read past end of file - possible incompatible file, hit a key to continue..",
+        " eprom.dat"}},
+      {alphabet, 4,
+       {" Too many files open - add \"FILES=20\" to config.sys, hit a key to continue..",
+        " " + alphabet}},
+      {alphabet, 2, {" No file " + alphabet + " found, hit a key to continue.. "}},
+      {alphabet, 65535, {" Unknown error ! Hit a key to continue.. " + alphabet + " 65535"}},
+      {path, 2,
+       {" No file", " " + path.substr(0, 75), " " + path.substr(75) + " found, hit a key to continue.. "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(c.code));
+    EXPECT_EQ(FileErrorLines(c.name, c.code, 76), c.lines);
+    // As the report shows them, from (2,12) inverse, the rest of each row blank.
+    At([&] {
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        const int row = 12 + static_cast<int>(i);
+        EXPECT_EQ(WindowText(2, row, 76), c.lines[i] + std::string(76 - c.lines[i].size(), ' '));
+        EXPECT_TRUE(SpanHasAttr(2, row, c.lines[i].size(), kInverse));
+      }
+      EXPECT_EQ(WindowRow(12 + static_cast<int>(c.lines.size())), std::string(77, ' '));
+    });
+    Type(scr::keyWordOf('q'));
+    ShowFileError(c.name, c.code);
+    EXPECT_EQ(keys_->pending(), 0u);
+  }
+  // A name longer than the rows below 12 can hold: the message starts higher, its last line
+  // on the window's last row.
+  const std::string huge(75 * 14, 'N');
+  At([&] {
+    EXPECT_EQ(WindowText(2, 8, 9), " No file ") << ScreenDump();
+    EXPECT_EQ(WindowText(2, 23, 32), " found, hit a key to continue.. ") << ScreenDump();
+  });
+  Type(scr::keyWordOf('q'));
+  ShowFileError(huge, 2);
 }
 
 TEST_F(ReportFileErrorTest, FetchesAndClearsThePendingResultShowsItAndWaits) {

@@ -209,6 +209,30 @@ TEST_F(PromserTerminal, BinaryDataFileBeginningWithAColonIsReadWithoutAConversio
   EXPECT_EQ(Names(), std::vector<std::string>{"eprom.dat"});
 }
 
+// An empty data file, READ EPROM for the 4630: the file error names the whole data file, on
+// the line below a message that leaves no room for it.
+TEST_F(PromserTerminal, FileErrorNamesTheWholeDataFile) {
+  TMUX_SKIP_IF_MISSING();
+  Write("eprom.dat", "");
+  TmuxSession t(InDir());
+  ASSERT_NO_FATAL_FAILURE(To4630Functions(t));
+  t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
+  const std::string message =
+      "  Read past end of file - possible incompatible file, hit a key to continue..\u2551";
+  ASSERT_TRUE(t.waitFor(message)) << t.capture();
+  const std::vector<std::string> lines = t.lines();
+  ASSERT_GE(lines.size(), 14u);
+  EXPECT_EQ(lines[12], "\u2551" + message) << t.capture();
+  const std::string name = "  eprom.dat" + std::string(66, ' ') + "\u2551";
+  EXPECT_EQ(lines[13], "\u2551" + name) << t.capture();
+  t.sendKeys({"k"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  t.sendKeys({"Escape"});
+  ASSERT_TRUE(t.waitForExit()) << t.capture();
+  EXPECT_EQ(Read("eprom.dat"), "");
+  EXPECT_EQ(Names(), std::vector<std::string>{"eprom.dat"});
+}
+
 // CHANNEL ENTRY on a simplex channel (2182.0 kHz, Rx blank): "inhibit" or a blanked TxRxFreq
 // stops transmission and keeps the frequency as the receive frequency, and the Rx field shows
 // it as soon as the TxRxFreq field is left (here to the Chan field, which redraws nothing else).
