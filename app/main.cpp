@@ -4,9 +4,12 @@
 
 #include "app/kmmain.h"
 #include "platform/dos/program.h"
+#include "platform/dos/temporary_files.h"
 #include "platform/screen/terminal.h"
 
 int main(int argc, char** argv) {
+  // Before the terminal back end, whose handlers pass the signals on to these.
+  dos::catchEndingSignals();
   scr::openTerminal();
   // Argument zero is the program file's full DOS path, as the program's directory is where
   // its configuration file and its launcher live.

@@ -194,8 +194,10 @@ bool CommentIndex::rewriteWithout(std::initializer_list<const char*> names) {
                "display incorrectly.",
                kTempName);
   };
+  // Marked while it exists: a signal that ends the program removes it.
+  dos::TemporaryFileMark tempMark;
   dos::File temp;
-  if (temp.create(tempPath_) != 0) {
+  if (temp.createTemporary(tempPath_, tempMark) != 0) {
     failed();
     return false;
   }

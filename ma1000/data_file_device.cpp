@@ -1,12 +1,8 @@
 #include "ma1000/data_file_device.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstring>
 
 #include "ma1000/ma1000_read_program.h"
 #include "platform/crt/crt.h"
@@ -31,12 +27,9 @@ namespace {
 // The work file that holds the binary form of an Intel HEX data file while the program runs,
 // beside the data file (the current directory unless parameter 2 names another one). Its name
 // is no DOS name (so no file screen lists it and no operator's file of the DOS world has it),
-// carries the process number and is taken only when nothing of that name exists.
+// carries the process number and is taken only when nothing of that name exists. From its
+// conversion on, BinaryTargetMark marks it, so that a signal that ends the program removes it.
 std::string gWorkFile;
-// Its host path for the signal handler, which does nothing but remove it.
-char gWorkHost[PATH_MAX] = {};
-volatile sig_atomic_t gRemoveOnSignal = 0;
-const int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 std::string newWorkFileName(const std::string& dataFile) {
   const std::string stem = ".promser-" + std::to_string(::getpid()) + "-";
@@ -51,33 +44,14 @@ std::string newWorkFileName(const std::string& dataFile) {
   }
 }
 
-void armSignalRemoval() {
-  const std::string host = dos::hostPath(gWorkFile);
-  if (host.empty() || host.size() >= PATH_MAX) return;
-  std::memcpy(gWorkHost, host.c_str(), host.size() + 1);
-  gRemoveOnSignal = 1;
-}
-
-// The work file goes; the next read converts the Intel HEX file afresh. The signal handler
-// stays armed until the file is gone: a hangup often comes while the program is already
-// ending on the closed terminal, and a signal that ends it here must still remove the file.
+// The work file goes; the next read converts the Intel HEX file afresh. The mark stays until
+// the file is gone: a hangup often comes while the program is already ending on the closed
+// terminal, and a signal that ends it here must still remove the file.
 void dropWorkFile() {
   if (DataFileIsHex == 1) dos::deleteFile(gWorkFile);
-  gRemoveOnSignal = 0;
+  BinaryTargetMark.clear();
   DataFileIsHex = 0;
   gWorkFile.clear();
-}
-
-void onEndingSignal(int sig) {
-  const int saved = errno;
-  if (gRemoveOnSignal) {
-    gRemoveOnSignal = 0;
-    ::unlink(gWorkHost);
-  }
-  // Then the signal ends the program as it would have.
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-  errno = saved;
 }
 
 // PROGRAM EPROM on an Intel HEX data file: the image into the binary of the work file (as
@@ -126,7 +100,6 @@ void ReadEpromFromFile(bool& Ok) {
       if (ConvertIntelHexToBinary() == HexConversion::Converted) {
         DataFileIsHex = 1;
         gWorkFile = BinaryTargetName;
-        armSignalRemoval();
         if (ImageSourceMode != 1) ImageFileName = gWorkFile;
       } else {
         Ok = false;
@@ -147,18 +120,6 @@ void ProgramEpromViaProgrammer(bool& Failed) {
 }
 
 void RemoveWorkFileAtExit() { dropWorkFile(); }
-
-void CatchEndingSignals() {
-  struct sigaction sa{};
-  sa.sa_handler = onEndingSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : kEndingSignals) {
-    struct sigaction previous{};
-    ::sigaction(sig, nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN) continue;  // ignored by whoever started us
-    ::sigaction(sig, &sa, nullptr);
-  }
-}
 
 }  // namespace ma1000
 

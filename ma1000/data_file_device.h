@@ -16,10 +16,8 @@ void ReadEpromFromFile(bool& Ok);
 // as it was.
 void ProgramEpromViaProgrammer(bool& Failed);
 // At the program's end: the work file of an Intel HEX data file goes. Runs once, however
-// often it is called.
+// often it is called. A signal that ends the program removes it as well (it is marked, see
+// dos/temporary_files.h).
 void RemoveWorkFileAtExit();
-// Makes SIGHUP, SIGTERM, SIGINT and SIGQUIT remove the work file too before they end the
-// program. Install before the terminal back end, whose own handlers then run first.
-void CatchEndingSignals();
 
 }  // namespace ma1000

@@ -3,10 +3,12 @@
 #include "ma1000/data_file_device.h"
 #include "ma1000/promser.h"
 #include "platform/dos/fatal.h"
+#include "platform/dos/temporary_files.h"
 #include "platform/screen/terminal.h"
 
 int main(int argc, char** argv) {
-  ma1000::CatchEndingSignals();
+  // Before the terminal back end, whose handlers pass the signals on to these.
+  dos::catchEndingSignals();
   scr::openTerminal();
   const int code = ma1000::PromserMain(argc, argv);
   dos::runProgramEndHooks();

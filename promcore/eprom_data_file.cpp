@@ -102,8 +102,9 @@ bool ReadImageFile(const std::string& name) {
   return true;
 }
 
-bool WriteImageRecords(dos::File& file, const std::string& name, bool create, bool close) {
-  int e = create ? dos::ioResultFromDosError(file.create(name)) : 0;
+bool WriteImageRecords(dos::File& file, const std::string& name, bool create, bool close,
+                       dos::TemporaryFileMark& mark) {
+  int e = create ? dos::ioResultFromDosError(file.createTemporary(name, mark)) : 0;
   if (e == 0) e = DataFileWriter(file, std::span<const std::uint8_t>(ImageBuffer, kImageSize));
   if (e == 0 && close) e = dos::ioResultFromDosError(file.close());
   return CheckIoResult(name, e);
@@ -129,21 +130,26 @@ void MergeImageIntoFile(bool& Failed) {
             (!target.empty() || CheckIoResult(DataFileName, dos::kErrPathNotFound));
   bool madeImageWork = false;
   bool madeFinalWork = false;
+  // Both work files are marked while they exist: a signal that ends the program removes them.
+  dos::TemporaryFileMark imageWorkMark;
+  dos::TemporaryFileMark finalWorkMark;
   if (ok && records <= kImageRecords) {
     // The 32 KB image is the whole file.
     dos::File out;
     madeFinalWork = true;
-    ok = WriteImageRecords(out, finalWork, true, true) && RenameNamedFile(finalWork, target);
+    ok = WriteImageRecords(out, finalWork, true, true, finalWorkMark) &&
+         RenameNamedFile(finalWork, target);
   } else if (ok) {
     // A 64 KB file: its lower half, then the image.
     dos::File saved;
     dos::File out;
     madeImageWork = true;
-    ok = WriteImageRecords(saved, imageWork, true, true) && ReadImageFile(ImageFileName);
+    ok = WriteImageRecords(saved, imageWork, true, true, imageWorkMark) &&
+         ReadImageFile(ImageFileName);
     if (ok) {
       madeFinalWork = true;
-      ok = WriteImageRecords(out, finalWork, true, false) && ReadImageFile(imageWork) &&
-           WriteImageRecords(out, finalWork, false, true);
+      ok = WriteImageRecords(out, finalWork, true, false, finalWorkMark) &&
+           ReadImageFile(imageWork) && WriteImageRecords(out, finalWork, false, true, finalWorkMark);
     }
     ok = ok && DeleteNamedFile(imageWork) && RenameNamedFile(finalWork, target);
     if (out.isOpen()) out.close();

@@ -48,9 +48,11 @@ void MergeImageIntoFile(bool& Failed);
 // The steps of the merge; each shows its own error and returns false.
 // The first 256 records of the file into the first 32 KB of ImageBuffer.
 bool ReadImageFile(const std::string& name);
-// The first 32 KB of ImageBuffer into the file: created (or emptied) first when create,
-// closed afterwards when close.
-bool WriteImageRecords(dos::File& file, const std::string& name, bool create, bool close);
+// The first 32 KB of ImageBuffer into the work file: created (or emptied) first when create,
+// and then marked by mark until the caller clears it (dos/temporary_files.h), closed
+// afterwards when close.
+bool WriteImageRecords(dos::File& file, const std::string& name, bool create, bool close,
+                       dos::TemporaryFileMark& mark);
 bool DeleteNamedFile(const std::string& name);
 // Renames over an existing file of the new name.
 bool RenameNamedFile(const std::string& oldName, const std::string& newName);

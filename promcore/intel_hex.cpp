@@ -14,6 +14,7 @@ namespace promcore {
 
 std::string HexSourceName;
 std::string BinaryTargetName;
+dos::TemporaryFileMark BinaryTargetMark;
 
 namespace {
 
@@ -31,16 +32,19 @@ int digitValue(char c) {
   return -1;
 }
 
-// Writes the binary as the new work file BinaryTargetName; 0 or a run-time I/O error number,
-// with nothing left behind on an error.
+// Writes the binary as the new work file BinaryTargetName, marked by BinaryTargetMark; 0 or a
+// run-time I/O error number, with nothing left behind on an error.
 int writeWorkFile(std::span<const std::uint8_t> binary) {
   dos::File out;
-  int e = dos::ioResultFromDosError(out.create(BinaryTargetName));
+  int e = dos::ioResultFromDosError(out.createTemporary(BinaryTargetName, BinaryTargetMark));
   if (e != 0) return e;
   e = DataFileWriter(out, binary);
   const int c = dos::ioResultFromDosError(out.close());
   if (e == 0) e = c;
-  if (e != 0) dos::deleteFile(BinaryTargetName);
+  if (e != 0) {
+    dos::deleteFile(BinaryTargetName);
+    BinaryTargetMark.clear();
+  }
   return e;
 }
 

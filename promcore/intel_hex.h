@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/temporary_files.h"
+
 namespace promcore {
 
 // The two names the converters work on. The data-file build sets HexSourceName to the EPROM
@@ -26,6 +28,9 @@ namespace promcore {
 // binary form while the program runs.
 extern std::string HexSourceName;
 extern std::string BinaryTargetName;
+// The mark of the work file BinaryTargetName from its conversion on until whoever deletes it
+// clears the mark: a signal that ends the program removes the work file.
+extern dos::TemporaryFileMark BinaryTargetMark;
 
 // "0"-"9", "A"-"F" for 0-15.
 char HexDigit(std::uint8_t value);

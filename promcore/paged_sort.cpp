@@ -212,7 +212,7 @@ class SortRun {
   void CreateWorkFile() {
     dos::IoCheckingScope checking(true);
     work_.assign(kSortWorkFileName);
-    work_.rewrite(kBlockSize);
+    work_.rewriteTemporary(workMark_, kBlockSize);
     workOpen_ = true;
     lastRun.WorkFileCreated = true;
   }
@@ -247,6 +247,8 @@ class SortRun {
   std::vector<std::uint8_t> pivot_;
   std::vector<std::uint8_t> swap_;
   dos::RecordFile work_;
+  // The work file is marked while it exists: a signal that ends the program removes it.
+  dos::TemporaryFileMark workMark_;
   bool workOpen_ = false;
   const SortLess* lessFn_ = nullptr;
 };

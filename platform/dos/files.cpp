@@ -106,6 +106,14 @@ int File::open(const std::string& dosPath, OpenMode mode) {
 
 int File::create(const std::string& dosPath) { return openHost(dosPath, O_RDWR | O_CREAT | O_TRUNC, false); }
 
+int File::createTemporary(const std::string& dosPath, TemporaryFileMark& mark) {
+  mark.clear();
+  const EndingSignalsHeld held;
+  const int e = create(dosPath);
+  if (e == 0) mark.mark(host_);
+  return e;
+}
+
 int File::createNew(const std::string& dosPath) {
   const int e = openHost(dosPath, O_RDWR | O_CREAT | O_EXCL, false);
   return e;
@@ -332,6 +340,7 @@ void AtomicFile::abandon() {
     ::unlink(tempHost_.c_str());
     tempHost_.clear();
   }
+  mark_.clear();
 }
 
 int AtomicFile::open(const std::string& dosPath) {
@@ -358,10 +367,14 @@ int AtomicFile::open(const std::string& dosPath) {
   std::string templ = dir + "/.~" + r.path.host.substr(slash + 1) + ".XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
-  const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) return dosErrorFromErrno(errno);
-  fd_ = fd;
-  tempHost_ = buf.data();
+  {
+    const EndingSignalsHeld held;
+    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return dosErrorFromErrno(errno);
+    fd_ = fd;
+    tempHost_ = buf.data();
+    mark_.mark(tempHost_);
+  }
   targetHost_ = r.path.host;
   if (::fchmod(fd_, mode) != 0) {
     const int err = dosErrorFromErrno(errno);
@@ -406,6 +419,7 @@ int AtomicFile::commit() {
     return e;
   }
   tempHost_.clear();
+  mark_.clear();
   return 0;
 }
 
@@ -476,11 +490,19 @@ void RecordFile::reset(std::size_t recordSize) {
   raiseIoError(ioResultFromDosError(e));
 }
 
-void RecordFile::rewrite(std::size_t recordSize) {
-  if (!ready()) return;
+bool RecordFile::startRewrite(std::size_t recordSize) {
+  if (!ready()) return false;
   if (file_.isOpen()) file_.close();
   recordSize_ = recordSize == 0 ? 1 : recordSize;
-  raiseIoError(ioResultFromDosError(file_.create(name_)));
+  return true;
+}
+
+void RecordFile::rewrite(std::size_t recordSize) {
+  if (startRewrite(recordSize)) raiseIoError(ioResultFromDosError(file_.create(name_)));
+}
+
+void RecordFile::rewriteTemporary(TemporaryFileMark& mark, std::size_t recordSize) {
+  if (startRewrite(recordSize)) raiseIoError(ioResultFromDosError(file_.createTemporary(name_, mark)));
 }
 
 void RecordFile::blockRead(void* buf, std::size_t count) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/temporary_files.h"
 
 namespace dos {
 
@@ -37,6 +38,10 @@ class File {
   // Creates a file or truncates an existing one, for reading and writing. Returns 0, 3, 4, 5
   // (read-only or a directory), 15, 19, 21.
   int create(const std::string& dosPath);
+  // Creates or truncates, as create() does, a file that the program renames or deletes later
+  // (a work file): on success it carries the mark, so that a signal that ends the program
+  // removes it, until the caller clears the mark after the rename or the deletion.
+  int createTemporary(const std::string& dosPath, TemporaryFileMark& mark);
   // Creates a file that must not exist yet. Returns 0, 80 (exists), 3, 4, 5, 15, 19, 21.
   int createNew(const std::string& dosPath);
   // Opens the running program's own file for reading: the real file on the host, found
@@ -89,7 +94,8 @@ int readWholeFile(const std::string& dosPath, std::vector<std::uint8_t>& out,
 // Rewrites a file through a temporary file in the same directory: open() creates the
 // temporary, write() appends, commit() flushes it and renames it over the target. Without a
 // commit (or when anything failed) the temporary is removed and the old file stays as it was.
-// A read-only target is refused (5) at open().
+// A read-only target is refused (5) at open(). The temporary carries a mark while it exists,
+// so that a signal that ends the program removes it too.
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -105,6 +111,7 @@ class AtomicFile {
  private:
   int fd_ = -1;
   int error_ = 0;
+  TemporaryFileMark mark_;
   std::string tempHost_;
   std::string targetHost_;
 };
@@ -149,6 +156,9 @@ class RecordFile {
   void reset(std::size_t recordSize = 128);
   // Creates or truncates the file.
   void rewrite(std::size_t recordSize = 128);
+  // The same for a work file that is erased or renamed later: marked as File::createTemporary
+  // marks it.
+  void rewriteTemporary(TemporaryFileMark& mark, std::size_t recordSize = 128);
   // Reads `count` records; fewer gives error 100 (what was read stays in buf).
   void blockRead(void* buf, std::size_t count);
   // Reads up to `count` records; `done` tells how many; no error at the end of the file.
@@ -171,6 +181,8 @@ class RecordFile {
 
  private:
   bool ready();
+  // Closes the file for a rewrite with that record size; false while an error is pending.
+  bool startRewrite(std::size_t recordSize);
   std::string name_;
   std::size_t recordSize_ = 128;
   File file_;

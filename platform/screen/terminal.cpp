@@ -22,6 +22,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/fatal.h"
 #include "platform/dos/program.h"
+#include "platform/dos/temporary_files.h"
 
 // ncurses defines these as macros; they clash with the member functions.
 #undef beep
@@ -165,6 +166,9 @@ void onSignal(int sig) {
     return;
   }
   const int saved = errno;
+  // A signal that ends the program takes its unfinished files with it, before the shell
+  // gets the terminal back.
+  if (dos::isEndingSignal(sig)) dos::removeTemporaryFiles();
   emergencyRestore();
   // The signal takes its course: the handler that was there before ours, or the default.
   ::sigaction(sig, &g.previous[sig], nullptr);

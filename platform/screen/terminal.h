@@ -4,7 +4,8 @@
 // It runs the terminal raw (no signal keys, no XON/XOFF), so Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Y
 // and Ctrl-Z reach the program as keys. The terminal is put back on every way out: the back
 // end's destruction, normal exit, dos::runtimeError / dos::fatalError, SIGINT, SIGTERM,
-// SIGHUP and fatal signals (after which the signal takes its course).
+// SIGHUP and fatal signals (after which the signal takes its course). SIGHUP, SIGTERM, SIGINT
+// and SIGQUIT first remove the program's marked temporary files (dos/temporary_files.h).
 #pragma once
 
 #include <cstdint>

@@ -3,13 +3,16 @@
 #include "ma1000/data_file_device.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/dos/drives.h"
+#include "platform/dos/temporary_files.h"
 #include "platform/screen/keys.h"
 #include "promcore/eprom_data_file.h"
 #include "promcore/eprom_device.h"
@@ -305,6 +308,69 @@ TEST_F(DeviceTest, FileErrorsOnAnIntelHexDataFileAreShownAndLoseNothing) {
   RemoveWorkFileAtExit();
   EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
   EXPECT_EQ(keys_->pending(), 0u);
+}
+
+// A signal that ends the program in the middle of any write of READ EPROM and PROGRAM EPROM
+// (half of the bytes written, then the signal): of every work and temporary file nothing
+// stays, and the data file is as it was, or whole in its new form once it was replaced. Each
+// case runs in a process of its own that the signal ends.
+TEST_F(DeviceTest, SignalInTheMiddleOfAWriteLeavesTheDataFileAlone) {
+  const Bytes b32 = Pattern(32768, 61);
+  const Bytes b64 = Pattern(65536, 62);
+  const Bytes hex64 = Pattern(65536, 63);
+  const Bytes image = Pattern(32768, 64);
+  const std::string hexBefore = Hex(hex64);
+  const std::string hexAfter = Hex(promser_test::WithUpperHalf(hex64, image));
+  const Bytes hexFile(hexBefore.begin(), hexBefore.end());
+  struct Case {
+    const char* name;
+    Bytes file;
+    int write;  // the write of the data file routines that the signal interrupts
+    Bytes after;
+  } cases[] = {
+      {"Intel HEX converted into the work file", hexFile, 1, hexFile},
+      {"work file brought up to date after the new Intel HEX file", hexFile, 2,
+       Bytes(hexAfter.begin(), hexAfter.end())},
+      {"32 KB file written whole", b32, 1, b32},
+      {"64 KB file: the image saved", b64, 1, b64},
+      {"64 KB file: its lower half", b64, 2, b64},
+      {"64 KB file: the image as the upper half", b64, 3, b64},
+  };
+  static int sWrites = 0;
+  static int sSignalAt = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("eprom.dat", c.file);
+    SetUpDeviceAfterRadioChoice();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      dos::catchEndingSignals();
+      sWrites = 0;
+      sSignalAt = c.write;
+      DataFileWriter = [](dos::File& f, std::span<const std::uint8_t> bytes) {
+        if (++sWrites != sSignalAt) return WriteFileBytes(f, bytes);
+        WriteFileBytes(f, bytes.first(bytes.size() / 2));
+        ::raise(SIGTERM);
+        ::_exit(3);  // not ended
+        return 0;
+      };
+      bool ok = false;
+      ReadEprom(ok, true);
+      if (!ok) ::_exit(4);
+      std::copy(image.begin(), image.end(), ImageBuffer);
+      bool failed = true;
+      ProgramEpromFromImage(failed);
+      ::_exit(5);  // the write never came
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(ReadFile("eprom.dat") == c.after);
+    EXPECT_EQ(Files(), std::vector<std::string>{"eprom.dat"});
+    for (const std::string& name : Files())
+      if (name != "eprom.dat") std::filesystem::remove(Host(name));
+  }
 }
 
 TEST_F(DeviceTest, DamagedIntelHexIsReportedAndLeftAsItWas) {

@@ -4,6 +4,9 @@
 #include "promcore/paged_sort.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/temporary_files.h"
 #include "promcore/channel_file.h"
 #include "promcore/select_menu.h"
 #include "tests/promcore/support/drives_fixture.h"
@@ -205,6 +209,32 @@ TEST_F(PagedSortTest, FileListOfThreeHundredNamesIsSortedThroughTheWorkFile) {
   ASSERT_EQ(m.ItemCount, 300);
   EXPECT_EQ(std::vector<std::string>(m.Items.begin() + 1, m.Items.begin() + 301), expected);
   EXPECT_TRUE(LastSortRun().WorkFileCreated);
+  EXPECT_FALSE(WorkFileThere());
+}
+
+// A signal that ends the program in the middle of a sort through the work file (here while the
+// items are collected) takes the work file with it.
+TEST_F(PagedSortTest, SignalThatEndsTheProgramRemovesTheWorkFile) {
+  Heap(kTinyHeap);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    dos::catchEndingSignals();
+    auto collect = [this] {
+      if (!WorkFileThere()) ::_exit(7);  // the sort did not spill
+      ::raise(SIGTERM);
+      ::_exit(3);  // not ended
+    };
+    auto feed = [] {
+      for (int k = 0; k < 300; ++k) SortPutItem(std::string(kItem, static_cast<char>(k)).data());
+    };
+    PagedSort(kItem, feed, [](const std::uint8_t* a, const std::uint8_t* b) { return *a < *b; },
+              collect);
+    ::_exit(8);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_FALSE(WorkFileThere());
 }
 
