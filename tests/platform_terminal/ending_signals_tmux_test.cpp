@@ -25,6 +25,7 @@
 #include "tests/ma1000/support/hex_text.h"
 #include "sim/samples/golden_image.h"
 #include "tests/support/kvm_file_bytes.h"
+#include "tests/support/promser_session.h"
 
 namespace {
 
@@ -242,12 +243,7 @@ TEST_P(PromserProgram, SignalLeavesNoWorkFileAndTheDataFileAsItWas) {
   const Listing storeBefore = listing(store);
 
   TmuxSession t(heldProgram({harness::buildPath("ma1000/promser")}, c.hold, note_, run));
-  ASSERT_TRUE(t.ok()) << t.error();
-  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-  t.sendKeys({"Right", "Enter"});  // 4630
-  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  ASSERT_NO_FATAL_FAILURE(testsupport::PromserTo4630Functions(t));
   t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
   ASSERT_TRUE(t.waitFor("Hit any key to return to main menu.")) << t.capture();
   t.sendKeys({"k"});

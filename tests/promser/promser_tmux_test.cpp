@@ -14,6 +14,7 @@
 #include "tests/harness/tmux_session.h"
 #include "tests/ma1000/support/hex_text.h"
 #include "sim/samples/golden_image.h"
+#include "tests/support/promser_session.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ class PromserTerminal : public ::testing::Test {
     return o;
   }
   // Past the title to SELECT FUNCTION for the 4630.
-  static void To4630Functions(TmuxSession& t) {
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue")) << t.capture();
-    t.sendKeys({"Enter"});
-    ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-    t.sendKeys({"Right", "Enter"});  // 4630
-    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
-  }
+  static void To4630Functions(TmuxSession& t) { testsupport::PromserTo4630Functions(t); }
   // READ EPROM from SELECT FUNCTION: the binary goes to a work file.
   static void ReadEpromIntoAWorkFile(TmuxSession& t) {
     t.sendKeys({"Right", "Right", "Enter"});
