@@ -303,8 +303,18 @@ void chooseColours() {
       // One pair short: pair 0 is the terminal's own colours, taken as light grey on black.
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
       g.pairFitsZero = true;
+      return;
     }
+  } else {
+    return;
   }
+  // Every cell has a pair of its own colours: pair 0 is left to the terminal's own colours.
+  // Where lines of the screen move, ncurses scrolls them on the terminal; with pair 0 of colours
+  // of its own it then writes each line scrolled in twice on a terminal that does not clear with
+  // the current background (no "bce", as tmux and screen describe themselves): once as blanks of
+  // those colours and once with what the line holds. With the terminal's own colours it writes
+  // the line once.
+  use_default_colors();
 }
 
 // The curses attributes and colour pair of a cell attribute. Bit 7 is a bright background.
