@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <clocale>
@@ -33,7 +34,6 @@ namespace {
 
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr char kTooSmall[] = "The terminal must be at least 80 columns by 25 lines.";
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
@@ -74,6 +74,52 @@ volatile sig_atomic_t gActive = 0;
 volatile sig_atomic_t gResized = 0;
 // The program was stopped and continued: the cursor shape is to be set again.
 volatile sig_atomic_t gRetaken = 0;
+
+// What the program says when the terminal has fewer columns or lines than the screen: at
+// start-up, after the terminal is given back, and on the terminal itself when it shrinks while
+// the program runs.
+std::string tooSmallMessage(int columns, int lines) {
+  return "The terminal has " + std::to_string(columns) + " columns and " +
+         std::to_string(lines) + " lines; this program needs at least " +
+         std::to_string(kColumns) + " columns and " + std::to_string(kRows) + " lines.";
+}
+
+// The text in lines of at most `width` columns, broken between words; a word longer than a
+// line is broken where the line ends.
+std::vector<std::string> wrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  if (width <= 0) return lines;
+  const auto w = static_cast<std::size_t>(width);
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() <= w) {
+      line += ' ' + word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    while (word.size() > w) {
+      lines.push_back(word.substr(0, w));
+      word.erase(0, w);
+    }
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The message, wrapped, on a terminal too small for the screen (as much of it as its lines
+// hold). Drawn afresh: a terminal that shrank may have moved its lines.
+void showTooSmall() {
+  erase();
+  clearok(curscr, TRUE);
+  const auto lines = wrapWords(tooSmallMessage(COLS, LINES), COLS);
+  for (std::size_t y = 0; y < lines.size() && static_cast<int>(y) < LINES; ++y)
+    mvaddnstr(static_cast<int>(y), 0, lines[y].c_str(), COLS);
+}
 
 void writeAllTo(int fd, const char* p, std::size_t n) {
   while (n > 0) {
@@ -431,10 +477,7 @@ TerminalBackend::TerminalBackend() {
   takeModes();
 
   if (LINES < kRows || COLS < kColumns) {
-    const std::string msg = "The terminal has " + std::to_string(COLS) + " columns and " +
-                            std::to_string(LINES) + " lines; this program needs at least " +
-                            std::to_string(kColumns) + " columns and " + std::to_string(kRows) +
-                            " lines.";
+    const std::string msg = tooSmallMessage(COLS, LINES);
     restoreTerminal();
     dos::fatalError(msg);
   }
@@ -473,8 +516,7 @@ void TerminalBackend::checkResize() {
     resize_term(ws.ws_row, ws.ws_col);
   if (LINES < kRows || COLS < kColumns) {
     tooSmall_ = true;
-    erase();
-    mvaddnstr(0, 0, kTooSmall, COLS);
+    showTooSmall();
     curs_set(0);
     cursorMode_ = 0;
     refresh();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,50 @@ TEST(ProgramsInATerminal, KmStoppedFromOutsideGivesTheTerminalBackAndTakesItAgai
   ASSERT_TRUE(t.sendKeys({"Escape"}));
   ::kill(km, SIGTERM);
   ASSERT_TRUE(t.waitForExit()) << t.capture();
+}
+
+TEST(ProgramsInATerminal, AllThreeSayWholeThatTheTerminalShrankAndDrawAgainWhenItGrows) {
+  TMUX_SKIP_IF_MISSING();
+  // The terminal shrinks to 40x25 while the program runs: the message about its size is
+  // broken between words over as many lines as it needs; at 80x25 the screen is back.
+  const std::vector<std::string> wrapped = {"The terminal has 40 columns and 25",
+                                            "lines; this program needs at least 80",
+                                            "columns and 25 lines."};
+  struct Case {
+    const char* program;
+    const char* shown;  // what the program shows at 80x25
+  } cases[] = {{"app/km", "Channel List"},
+               {"ma1000/promser", "Press  <RETURN> to Continue"},
+               {"mps1/promcard", "Press  <RETURN> to Continue"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    KmRun run;  // the scratch tree and a serial line; the EPROM programmers run from there too
+    ASSERT_TRUE(run.ok);
+    TmuxSession::Options o = run.options();
+    if (std::string(c.program) != "app/km") {
+      o.command = {harness::buildPath(c.program)};
+      o.env["DOS_DRIVE_C"] = run.scratch.root;
+      o.env["DOS_MPS1_SIM"] = run.scratch.root + "/eprom.bin";
+      std::ofstream(run.scratch.root + "/eprom.bin", std::ios::binary) << std::string(65536, '\xFF');
+    }
+    TmuxSession t(o);
+    ASSERT_TRUE(t.ok()) << t.error();
+    ASSERT_TRUE(t.waitFor(c.shown)) << t.capture(false, true);
+    ASSERT_TRUE(t.resize(40, 25));
+    std::vector<std::string> rows;
+    for (int i = 0; i < 300 && rows != wrapped; ++i) {
+      if (i > 0) usleep(30 * 1000);
+      rows = t.lines();
+      while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    }
+    EXPECT_EQ(rows, wrapped);
+    ASSERT_TRUE(t.resize(80, 25));
+    EXPECT_TRUE(t.waitFor(c.shown)) << t.capture();
+    EXPECT_EQ(t.capture().find("The terminal has"), std::string::npos) << t.capture();
+    const int pid = t.programPid();
+    if (pid > 0) ::kill(pid, SIGTERM);
+    ASSERT_TRUE(t.waitForExit()) << t.capture();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/harness/tmux_session.h"
@@ -237,8 +238,34 @@ TEST(TerminalUnderTmux, ShrinkingTheTerminalSaysSoAndGrowingItBackRedraws) {
   TmuxSession t(probe());
   ASSERT_TRUE(t.ok()) << t.error();
   ASSERT_TRUE(t.waitFor("READY"));
-  ASSERT_TRUE(t.resize(70, 25));
-  EXPECT_TRUE(t.waitFor("The terminal must be at least 80 columns by 25 lines.")) << t.capture();
+  // The whole message, broken between words where the terminal's lines end.
+  struct Size {
+    int width, height;
+    std::vector<std::string> rows;
+  };
+  const Size sizes[] = {
+      {70, 25,
+       {"The terminal has 70 columns and 25 lines; this program needs at least",
+        "80 columns and 25 lines."}},
+      {80, 24,
+       {"The terminal has 80 columns and 24 lines; this program needs at least 80 columns",
+        "and 25 lines."}},
+      {24, 6,
+       {"The terminal has 24", "columns and 6 lines;", "this program needs at",
+        "least 80 columns and 25", "lines."}},
+      {12, 4, {"The terminal", "has 12", "columns and", "4 lines;"}},  // as much as fits
+  };
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ASSERT_TRUE(t.resize(size.width, size.height));
+    std::vector<std::string> rows;
+    for (int i = 0; i < 300 && rows != size.rows; ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      rows = t.lines();
+      while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    }
+    EXPECT_EQ(rows, size.rows);
+  }
   ASSERT_TRUE(t.resize(80, 25));
   ASSERT_TRUE(t.waitFor("READY")) << t.capture();
   EXPECT_EQ(t.lines().at(0), "╔══╗ ┌─┐ ░▒▓█ ▲▼►◄ ☺ ≡ · ↑↓→←");
