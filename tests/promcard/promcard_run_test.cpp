@@ -119,6 +119,20 @@ class PromcardRunTest : public promcard_test::CardFixture {
     });
     TypeText("k");
   }
+  // From the banner: READ EPROM of the chip holding g, then PROGRAM EPROM (12.5 volts for a
+  // 27C256) up to Return at the holder screen.
+  void ReadThenProgram(const RadioCase& c, const golden::Golden& g) {
+    ASSERT_NO_FATAL_FAILURE(StartWithRadio(c.radioKey));
+    Pick(1, 3);  // READ EPROM
+    HolderPicture();
+    ExpectInformation(g, 1);
+    Pick(3, 4);  // PROGRAM EPROM
+    if (golden::Is32K(c.model)) {
+      At([] { EXPECT_TRUE(OnScreen("SELECT EPROM PROG. VOLTAGE")) << ScreenDump(); });
+      Type(scr::kbEnter);
+    }
+    HolderPicture();
+  }
 };
 
 TEST_F(PromcardRunTest, ReadProgramReadAgainThroughTheSimulatedCard) {
@@ -130,16 +144,7 @@ TEST_F(PromcardRunTest, ReadProgramReadAgainThroughTheSimulatedCard) {
     const Bytes chip = ChipWithGoldenImage(g, 52);
     promcore::ImageLoaded = promcore::ImageVerified = false;
 
-    ASSERT_NO_FATAL_FAILURE(StartWithRadio(c.radioKey));
-    Pick(1, 3);  // READ EPROM
-    HolderPicture();
-    ExpectInformation(g, 1);
-    Pick(3, 4);  // PROGRAM EPROM
-    if (!whole64) {
-      At([] { EXPECT_TRUE(OnScreen("SELECT EPROM PROG. VOLTAGE")) << ScreenDump(); });
-      Type(scr::kbEnter);
-    }
-    HolderPicture();
+    ASSERT_NO_FATAL_FAILURE(ReadThenProgram(c, g));
     At([this] {
       EXPECT_EQ(WindowText(10, 11, 36), "Programming Completed Successfully !") << ScreenDump();
     });
@@ -216,16 +221,7 @@ TEST_F(PromcardRunTest, ReadOnlyChipFileFailsItsVerifyAndStaysAsItWas) {
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     promcore::ImageLoaded = promcore::ImageVerified = false;
 
-    ASSERT_NO_FATAL_FAILURE(StartWithRadio(c.radioKey));
-    Pick(1, 3);  // READ EPROM
-    HolderPicture();
-    ExpectInformation(g, 1);
-    Pick(3, 4);  // PROGRAM EPROM
-    if (golden::Is32K(c.model)) {
-      At([] { EXPECT_TRUE(OnScreen("SELECT EPROM PROG. VOLTAGE")) << ScreenDump(); });
-      Type(scr::kbEnter);
-    }
-    HolderPicture();
+    ASSERT_NO_FATAL_FAILURE(ReadThenProgram(c, g));
     At([path] {
       EXPECT_TRUE(OnScreen("Simulated EPROM not saved: " + path + " is read-only")) << ScreenDump();
       EXPECT_TRUE(OnScreen("Hit return to continue...")) << ScreenDump();
