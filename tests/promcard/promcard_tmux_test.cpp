@@ -183,8 +183,14 @@ TEST_F(PromcardTerminal, KeyTypedDuringTheSourceReadDoesNotPassTheDestinationPro
   ASSERT_TRUE(t.waitFor(" Reading EPROM ! ")) << t.capture();
   t.sendKeys({"Enter"});  // typed ahead, while the source is read
   ASSERT_TRUE(t.waitFor(" Insert destination EPROM. ", 30000)) << t.capture();
-  EXPECT_FALSE(t.waitFor(" Blank Testing EPROM ! ", 1500)) << t.capture();
+  ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
+  // A character typed now comes back from the prompt's line input: the Return typed before
+  // it, taken first, did not answer the prompt.
+  t.sendText("#");
+  ASSERT_TRUE(t.waitFor("#")) << t.capture();
+  EXPECT_EQ(t.capture().find(" Blank Testing EPROM ! "), std::string::npos) << t.capture();
   EXPECT_TRUE(t.waitFor(" Insert destination EPROM. ", 0)) << t.capture();
+  t.sendKeys({"BSpace"});
   Write("eprom.bin", Bytes(65536, 0xFF));  // the source out, a blank chip in
   t.sendKeys({"Enter"});
   ASSERT_TRUE(t.waitFor(" Copy Programmed Correctly ! ", 30000)) << t.capture();
