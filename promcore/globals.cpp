@@ -64,7 +64,9 @@ std::vector<std::string> commandLine;
 
 void SetCommandLine(int argc, const char* const* argv) {
   commandLine.clear();
-  for (int i = 0; i < argc; ++i) commandLine.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  // The arguments are host text; the program sees them in its own character set, as it sees
+  // every name, and its paths reach the host again through the drive layer.
+  for (int i = 0; i < argc; ++i) commandLine.push_back(dos::dosName(argv[i] != nullptr ? argv[i] : ""));
   if (commandLine.empty()) commandLine.emplace_back();
   // Argument zero as DOS has it: the path of the program file. A path the program was started
   // under is taken as given; a bare name was found on the search path, so take the real file.

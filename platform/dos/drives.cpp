@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include "platform/dos/codepage.h"
 
 #include "platform/dos/drives_internal.h"
 #include "platform/dos/errors.h"
@@ -91,13 +95,15 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Finds a name in a host directory: the exact name when it exists, else the first name that
-// differs only in letter case (in sorted order, so the choice does not depend on the disk).
+// Finds a DOS name in a host directory: its host form when that exists, else the first host
+// name whose DOS form differs from it at most in letter case (in sorted order, so the choice
+// does not depend on the disk).
 bool findName(const std::string& dir, const std::string& name, std::string& found) {
   struct stat st{};
-  const std::string exact = (dir == "/" ? "" : dir) + "/" + name;
+  const std::string host = hostName(name);
+  const std::string exact = (dir == "/" ? "" : dir) + "/" + host;
   if (::lstat(exact.c_str(), &st) == 0) {
-    found = name;
+    found = host;
     return true;
   }
   DIR* d = ::opendir(dir.c_str());
@@ -106,7 +112,7 @@ bool findName(const std::string& dir, const std::string& name, std::string& foun
   while (const dirent* e = ::readdir(d)) {
     const std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (equalsNoCase(n, name) && (!have || n < found)) {
+    if (equalsNoCase(dosName(n), name) && (!have || n < found)) {
       found = n;
       have = true;
     }
@@ -201,7 +207,7 @@ int resolve(const std::string& dosPath, Resolved& out) {
       if (!last && !isDirectory(hostOf(d, comps))) error = kErrPathNotFound;
       lastExisting = true;
     } else {
-      comps.push_back(p);
+      comps.push_back(hostName(p));
       lastExisting = false;
       if (!last) error = kErrPathNotFound;
     }
@@ -219,6 +225,44 @@ int resolve(const std::string& dosPath, Resolved& out) {
 }
 
 }  // namespace detail
+
+std::string hostName(std::string_view dosName) {
+  std::string out;
+  for (const char ch : dosName) {
+    const auto b = static_cast<std::uint8_t>(ch);
+    if (b < 0x80)
+      out += ch;
+    else
+      appendUtf8(out, cp437Char(b));
+  }
+  return out;
+}
+
+std::string dosName(std::string_view hostName) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < hostName.size()) {
+    char32_t c = 0;
+    if (!nextUtf8(hostName, at, c)) {
+      out += kNameStandIn;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    // Only the upper half: the pictures of the control codes are no letters of a name.
+    const int b = cp437Byte(c);
+    out += b >= 0x80 ? static_cast<char>(b) : kNameStandIn;
+  }
+  return out;
+}
+
+bool refusedInName(char c) {
+  const auto b = static_cast<std::uint8_t>(c);
+  if (b < 0x20 || b == 0x7F) return true;
+  return std::strchr("*?\"+,:;<=>[]|", c) != nullptr;
+}
 
 void resetDrivesFromEnvironment() {
   DriveTable& t = table();
@@ -314,7 +358,7 @@ int getCurrentDirectory(int drive, std::string& out) {
   bool first = true;
   for (const auto& c : t.cwd[drive - 1]) {
     if (!first) out += "\\";
-    out += detail::upper(c);
+    out += detail::upper(dosName(c));
     first = false;
   }
   return 0;
@@ -337,6 +381,8 @@ int makeDirectory(const std::string& dosPath) {
   if (e != 0) return e;
   if (r.components.empty() || r.path.exists) return kErrAccessDenied;
   if (!r.path.parentExists) return kErrPathNotFound;
+  const std::string name = dosName(r.components.back());
+  if (std::any_of(name.begin(), name.end(), refusedInName)) return kErrPathNotFound;
   if (::mkdir(r.path.host.c_str(), 0777) != 0) {
     const int err = errno;
     return err == EEXIST ? kErrAccessDenied : dosErrorFromErrno(err);
@@ -382,7 +428,8 @@ int expandPath(const std::string& dosPath, std::string& out) {
   for (std::size_t i = 0; i < r.components.size(); ++i) {
     const bool last = i + 1 == r.components.size();
     if (i > 0) out += "\\";
-    out += (last && !r.lastExisting) ? r.components[i] : detail::upper(r.components[i]);
+    const std::string name = dosName(r.components[i]);
+    out += (last && !r.lastExisting) ? name : detail::upper(name);
   }
   return 0;
 }
@@ -431,7 +478,7 @@ int dosPathFromHost(const std::string& hostPathIn, std::string& out) {
       const std::string part = below.substr(i, j - i);
       sofar += (sofar == "/" ? "" : "/") + part;
       if (!first) out += "\\";
-      out += ::access(sofar.c_str(), F_OK) == 0 ? detail::upper(part) : part;
+      out += ::access(sofar.c_str(), F_OK) == 0 ? detail::upper(dosName(part)) : dosName(part);
       first = false;
     }
     i = j;

@@ -19,15 +19,36 @@
 // Paths shown the DOS way ("C:\DIR\SUB") have existing components in upper case, as DOS shows
 // them.
 //
+// The programs see names in code page 437; on the host, names are UTF-8. Every DOS name that
+// reaches the host goes through hostName, and every host name the programs see through
+// dosName: a typed "DIR \x81" (code page 437's u umlaut) creates and finds the host's
+// "DIR \xC3\xBC". A host character that code page 437 cannot show (or a byte that is not
+// UTF-8) is shown as kNameStandIn; such a name is still found, since a component that does not
+// exist as given is looked for among the names whose DOS form it is.
+//
 // The process's working directory follows the current drive's current directory, so that a
 // program started from here starts where DOS would start it.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dos {
 
 inline constexpr int kDriveCount = 26;
+
+// The character shown for a host character that code page 437 cannot show.
+inline constexpr char kNameStandIn = '\xFE';
+
+// The host form of a DOS name or path (code page 437 to UTF-8; ASCII stays as it is).
+std::string hostName(std::string_view dosName);
+// The DOS form of a host name or path (UTF-8 to code page 437; ASCII stays as it is).
+std::string dosName(std::string_view hostName);
+
+// True for a character that DOS refuses in a file or directory name: the control
+// characters, the wildcards "*" and "?", and "\"+,:;<=>[]|" (a dot, "\" and "/" separate
+// the parts of a name and of a path and are not counted here).
+bool refusedInName(char c);
 
 // Reads DOS_DRIVE_A..Z and the process's working directory afresh (done on first use).
 void resetDrivesFromEnvironment();
@@ -58,8 +79,8 @@ int getCurrentDirectory(int drive, std::string& out);
 // Changes the current directory of the drive the path names (the current drive without a
 // prefix); the current drive stays. Returns 0, 3 (no such directory), 15 or 21.
 int changeDirectory(const std::string& dosPath);
-// Creates a directory (the name as given). Returns 0, 3 (parent missing), 5 (exists or not
-// allowed), 15, 19 or 21.
+// Creates a directory (the name as given). Returns 0, 3 (parent missing, or a name with a
+// character that DOS refuses), 5 (exists or not allowed), 15, 19 or 21.
 int makeDirectory(const std::string& dosPath);
 // Removes an empty directory. Returns 0, 3, 5 (not empty, or not allowed), 16 (it is the
 // current directory of a drive), 15 or 21.

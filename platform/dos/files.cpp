@@ -260,7 +260,7 @@ int renameFile(const std::string& fromDosPath, const std::string& toDosPath) {
       if (cut != std::string::npos) typed = typed.substr(cut + 1);
       if (typed.empty() || typed == "." || typed == "..") return kErrAccessDenied;
       const std::size_t slash = to.path.host.rfind('/');
-      target = (slash == 0 ? std::string() : to.path.host.substr(0, slash)) + "/" + typed;
+      target = (slash == 0 ? std::string() : to.path.host.substr(0, slash)) + "/" + hostName(typed);
     } else if (S_ISDIR(b.st_mode) || S_ISDIR(a.st_mode) || isReadOnlyMode(b.st_mode)) {
       return kErrAccessDenied;
     }

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -22,10 +21,8 @@ struct SearchState {
 
 namespace {
 
-bool allowedInName(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
-}
+// A character of an 8.3 name: not one DOS refuses, no blank, no dot, no separator.
+bool allowedInName(char c) { return c != ' ' && c != '.' && c != '\\' && c != '/' && !refusedInName(c); }
 
 // Both in the 11-character form, upper case.
 bool match11(const std::string& p, const std::string& n) {
@@ -34,8 +31,9 @@ bool match11(const std::string& p, const std::string& n) {
   return true;
 }
 
-// Lists a host directory the way DOS would: 8.3 names only, upper case, one entry per name,
-// filtered by the attribute mask and the 11-character pattern. `dots` adds "." and "..".
+// Lists a host directory the way DOS would: names in their DOS form that fit 8.3 only, upper
+// case, one entry per name, filtered by the attribute mask and the 11-character pattern.
+// `dots` adds "." and "..".
 std::vector<SearchRec> listDirectory(const std::string& dir, std::uint8_t mask, const std::string& pattern11,
                                      bool dots) {
   std::vector<SearchRec> out;
@@ -46,12 +44,12 @@ std::vector<SearchRec> listDirectory(const std::string& dir, std::uint8_t mask, 
   while (const dirent* e = ::readdir(d)) {
     const std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (fitsEightDotThree(n)) names.push_back(n);
+    if (fitsEightDotThree(dosName(n))) names.push_back(n);
   }
   ::closedir(d);
   // In DOS name order; among names that differ only in case the first in host order counts.
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = detail::upper(a), ub = detail::upper(b);
+    const std::string ua = detail::upper(dosName(a)), ub = detail::upper(dosName(b));
     return ua != ub ? ua < ub : a < b;
   });
   std::vector<std::string> seen;
@@ -76,7 +74,7 @@ std::vector<SearchRec> listDirectory(const std::string& dir, std::uint8_t mask, 
     consider("..", "..");
   }
   for (const auto& n : names) {
-    const std::string up = detail::upper(n);
+    const std::string up = detail::upper(dosName(n));
     if (std::find(seen.begin(), seen.end(), up) != seen.end()) continue;
     seen.push_back(up);
     consider(n, up);

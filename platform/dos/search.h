@@ -45,7 +45,8 @@ int findFirst(const std::string& pattern, std::uint8_t attrMask, SearchRec& rec)
 // The next entry: 0, or 18 at the end.
 int findNext(SearchRec& rec);
 
-// True when the name fits 8.3 with characters DOS allows.
+// True when a DOS name fits 8.3 with characters DOS allows (code page 437's upper half among
+// them; see refusedInName).
 bool fitsEightDotThree(const std::string& name);
 // The 11-character blank-padded form of a name or pattern ("AB.C" -> "AB      C  "), "*"
 // expanded to "?"; upper-cased.

@@ -122,7 +122,7 @@ TEST(SearchNames, EightDotThreeAndPatterns) {
   } names[] = {{"BOAT.KVM", true}, {"a", true}, {"ABCDEFGH.IJK", true}, {"SOWRK.$$$", true},
                {"SERIAL.K-m", true}, {"ABCDEFGHI", false}, {"A.KVMX", false}, {"A.B.C", false},
                {".profile", false}, {"A.", false}, {"", false}, {"a b", false}, {"ihexxtemp.tmp", false},
-               {"caf\xc3\xa9", false}};
+               {"CAF\x82.KVM", true}};  // code page 437 letters are letters of a name
   for (const auto& c : names) EXPECT_EQ(dos::fitsEightDotThree(c.name), c.fits) << c.name;
 
   EXPECT_EQ(dos::toFcbName("ab.c"), "AB      C  ");
