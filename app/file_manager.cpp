@@ -253,6 +253,8 @@ std::string FileManager::joinPath(const std::string& directory, const std::strin
 
 bool FileManager::createDirectoryPath(const std::string& path, int& error) {
   error = 0;
+  // The directories of the path from the left ("C:\", "C:\TMP", "C:\TMP\NEW").
+  std::vector<std::string> dirs;
   std::string sofar;
   std::size_t pos = 0;
   bool first = true;
@@ -267,11 +269,24 @@ bool FileManager::createDirectoryPath(const std::string& path, int& error) {
     if (piece.empty()) continue;
     if (!sofar.empty() && sofar.back() != '\\' && sofar.back() != '/') sofar += '\\';
     sofar += piece;
-    if (canList(sofar)) continue;
     std::string dir = sofar;
     while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') &&
            !(dir.size() == 3 && dir[1] == ':'))
       dir.pop_back();
+    dirs.push_back(dir);
+  }
+  // A directory that would be made with a name DOS refuses stops the whole path before
+  // anything is made.
+  for (const std::string& dir : dirs) {
+    if (canList(dir)) continue;
+    const std::size_t cut = dir.find_last_of("\\/:");
+    if (!dos::nameAllowed(cut == std::string::npos ? dir : dir.substr(cut + 1))) {
+      error = dos::kErrPathNotFound;
+      return false;
+    }
+  }
+  for (const std::string& dir : dirs) {
+    if (canList(dir)) continue;
     error = dos::makeDirectory(dir);
     if (error != 0) return false;
   }

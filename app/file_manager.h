@@ -114,7 +114,8 @@ class FileManager : public CommandHandler, public ChannelStore {
   // True when the file can be opened for reading.
   static bool fileExists(const std::string& path);
   // Creates every missing directory of a path from the left; false (with the DOS error) at the
-  // first that cannot be created.
+  // first that cannot be created, and before any is made when one of them would get a name
+  // with a character DOS refuses (error 3).
   static bool createDirectoryPath(const std::string& path, int& error);
   // The "Saving In Progress" window: 40 by 9, centred on the desktop.
   static TRect centredSaveBoxRect();

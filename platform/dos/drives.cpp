@@ -264,6 +264,8 @@ bool refusedInName(char c) {
   return std::strchr("*?\"+,:;<=>[]|", c) != nullptr;
 }
 
+bool nameAllowed(std::string_view name) { return std::none_of(name.begin(), name.end(), refusedInName); }
+
 void resetDrivesFromEnvironment() {
   DriveTable& t = table();
   t.initialised = true;
@@ -381,8 +383,7 @@ int makeDirectory(const std::string& dosPath) {
   if (e != 0) return e;
   if (r.components.empty() || r.path.exists) return kErrAccessDenied;
   if (!r.path.parentExists) return kErrPathNotFound;
-  const std::string name = dosName(r.components.back());
-  if (std::any_of(name.begin(), name.end(), refusedInName)) return kErrPathNotFound;
+  if (!nameAllowed(dosName(r.components.back()))) return kErrPathNotFound;
   if (::mkdir(r.path.host.c_str(), 0777) != 0) {
     const int err = errno;
     return err == EEXIST ? kErrAccessDenied : dosErrorFromErrno(err);

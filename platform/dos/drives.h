@@ -49,6 +49,8 @@ std::string dosName(std::string_view hostName);
 // characters, the wildcards "*" and "?", and "\"+,:;<=>[]|" (a dot, "\" and "/" separate
 // the parts of a name and of a path and are not counted here).
 bool refusedInName(char c);
+// True when a name (one component of a path) holds no character that DOS refuses.
+bool nameAllowed(std::string_view name);
 
 // Reads DOS_DRIVE_A..Z and the process's working directory afresh (done on first use).
 void resetDrivesFromEnvironment();

@@ -1,8 +1,10 @@
 // New, Load, Save, Save As, Delete, Rename, Permissions, Change Lists, Comment and Quit on the
 // channel data files of the data directory.
 #include <filesystem>
+#include <set>
 
 #include "app/channel_editor.h"
+#include "app/kfile_dialog.h"
 #include "app/number_field.h"
 #include "app/option_field.h"
 #include "tests/app_filemgr/fm_fixture.h"
@@ -789,6 +791,79 @@ TEST_F(FileOpsTest, SaveAsOverATemplateIsRefusedAndTheTemplateKept) {
   EXPECT_EQ(readHostBytes("DATA/TPL.KVM"), tpl);
   EXPECT_EQ(fm->mainFileName()[0], '\0');
   EXPECT_TRUE(ChannelStore::isModified(0));
+}
+
+}  // namespace
+}  // namespace kmfm
+
+// --- Names on the host ----------------------------------------------------------------------
+// km shows and takes names in code page 437 (81h is u umlaut); the host's names are UTF-8
+// (C3h BCh). A host name with a character code page 437 lacks (the euro sign, E2h 82h ACh)
+// shows as the stand-in FEh.
+
+namespace kmfm {
+namespace {
+
+TEST_F(FileOpsTest, HostNamesInUtf8AreListedLoadedSavedRenamedAndDeletedByTheirLetters) {
+  const Bytes office = dataFile("Office", kBoatSlots);
+  writeHost("DATA/b\xC3\xBCro.kvm", office);
+  writeHost("DATA/\xE2\x82\xAC.kvm", dataFile("Euro"));
+  writeHost("DATA/\xE6\x97\xA5.txt", dataFile("Not listed"));
+
+  // Listed as DOS shows them, with the comments of their headers.
+  Strings listed;
+  hb->pushCall([&] {
+    auto* dialog = dynamic_cast<KFileDialog*>(TView::TheTopView);
+    ASSERT_NE(dialog, nullptr);
+    KFileCollection* c = dialog->fileList->fileCollection();
+    for (ccIndex i = 0; i < c->getCount(); ++i)
+      listed.push_back(std::string(c->entry(i)->name) + " " + c->entry(i)->comment);
+  });
+  loadFile("b\x81ro");
+  EXPECT_EQ(listed, (Strings{"BOAT.KVM Survey boat", "B\x81RO.KVM Office", "\xFE.KVM Euro"}));
+  EXPECT_STREQ(fm->mainFileName(), "b\x81ro");
+  EXPECT_STREQ(fm->mainFile().comment, "Office");
+  EXPECT_NE(indexText().find("\r\nB\x81RO.KVM,Office"), std::string::npos) << indexText();
+
+  // Save As with a typed u umlaut writes the UTF-8 name.
+  change();
+  typeSaveAs("M\x81LL");
+  ok();
+  fm->saveAs();
+  EXPECT_EQ(takeBoxes().back(), "Information: M\x81LL.kvm saved successfully.");
+  EXPECT_TRUE(hostExists("DATA/M\xC3\xBCLL.kvm"));
+
+  // The stand-in opens the file it stands for, and Save rewrites that file.
+  loadFile("\xFE");
+  EXPECT_STREQ(fm->mainFile().comment, "Euro");
+  change();
+  ok();
+  fm->save();
+  EXPECT_EQ(takeBoxes(), (Strings{"Information: \xFE saved successfully."}));
+  EXPECT_EQ(readHostBytes("DATA/\xE2\x82\xAC.kvm").size(), office.size());
+  EXPECT_FALSE(hostExists("DATA/\xE2\x96\xA0.kvm"));
+
+  // Rename to a typed name, and Delete, reach the UTF-8 names.
+  choose("B\x81RO");
+  yes();
+  type("STRA\xE1" "E\r");
+  ok();
+  fm->renameFile();
+  EXPECT_EQ(takeBoxes().back(), "Information: C:\\DATA\\B\x81RO.kvm successfully renamed as STRA\xE1" "E.kvm.");
+  EXPECT_FALSE(hostExists("DATA/b\xC3\xBCro.kvm"));
+  EXPECT_EQ(readHostBytes("DATA/STRA\xC3\x9F" "E.kvm"), office);
+  choose("\xFE");
+  yes();
+  ok();
+  fm->deleteFile();
+  EXPECT_EQ(takeBoxes().back(), "Information: C:\\DATA\\\xFE.kvm successfully deleted.");
+  EXPECT_FALSE(hostExists("DATA/\xE2\x82\xAC.kvm"));
+
+  // No name in code page 437 reached the host.
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(host("DATA"))) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"BOAT.KVM", "COMMENTS.KV", "M\xC3\xBCLL.kvm", "STRA\xC3\x9F" "E.kvm",
+                                          "\xE6\x97\xA5.txt"}));
 }
 
 }  // namespace

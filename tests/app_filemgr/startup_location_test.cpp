@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/dos/errors.h"
 #include "tests/app_filemgr/fm_fixture.h"
 #include "tests/support/scoped_env.h"
 
@@ -198,6 +199,74 @@ TEST_F(LocationTest, CreateDirectoryPathKeepsTheRootWhole) {
   EXPECT_TRUE(FileManager::createDirectoryPath("C:\\", error));
   EXPECT_FALSE(FileManager::createDirectoryPath("Q:\\X", error));
   EXPECT_NE(error, 0);
+}
+
+TEST_F(LocationTest, ATypedUUmlautMakesTheUtf8DirectoryAndAnExistingOneIsFound) {
+  startUp();
+  // 81h is code page 437's u umlaut; on the host the directory's name is UTF-8 (C3h BCh).
+  hb->pushKey(kbCtrlY);
+  hb->pushKeys("C:\\DIR \x81\r");
+  yes();
+  ok();
+  fm->locationDialog();
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{
+                             "Confirm: Directory C:\\DIR \x81 does not exist. Do you want to create it?",
+                             "Information: Directory created successfully."}));
+  EXPECT_TRUE(std::filesystem::is_directory(host("DIR \xC3\xBC")));
+  EXPECT_FALSE(std::filesystem::exists(host("DIR \x81")));
+  EXPECT_EQ(fm->dataDirectory(), "C:\\DIR \x81");
+  EXPECT_EQ(currentDirectory(), "C:\\DIR \x81");
+  EXPECT_EQ(testsupport::workingDirectory(), host("DIR \xC3\xBC").string());
+  EXPECT_EQ(dataDirectoryItem(), "C:\\DIR \x81");
+  // The index and the files saved now land in it.
+  EXPECT_TRUE(std::filesystem::exists(host("DIR \xC3\xBC/COMMENTS.KV")));
+  ChannelStore::setNumber(0, 0, 5);
+  hb->pushKey(kbShiftTab);
+  hb->pushKeys("X\r");
+  ok();
+  fm->saveAs();
+  EXPECT_TRUE(std::filesystem::exists(host("DIR \xC3\xBC/X.kvm")));
+  takeBoxes();
+
+  // A directory that exists under its UTF-8 name is taken without the question.
+  std::filesystem::create_directories(host("x-\xC3\xBC"));
+  type("");
+  hb->pushKey(kbCtrlY);
+  hb->pushKeys("C:\\X-\x81\r");
+  fm->locationDialog();
+  EXPECT_EQ(takeBoxes(), (std::vector<std::string>{"Location of Channel Data Files [C:\\DIR \x81]"}));
+  EXPECT_EQ(fm->dataDirectory(), "C:\\X-\x81");
+  EXPECT_EQ(testsupport::workingDirectory(), host("x-\xC3\xBC").string());
+  EXPECT_FALSE(std::filesystem::exists(host("X-\x81")));
+}
+
+TEST_F(LocationTest, ADirectoryNameWithACharacterDosRefusesIsNotCreated) {
+  const char* paths[] = {"C:\\TMP\\KC*D", "C:\\TMP\\K?", "C:\\TMP\\A|B\\SUB", "C:\\TMP\\A<B", "C:\\TMP\\A>B",
+                         "C:\\TMP\\A\"B", "C:\\TMP\\A+B", "C:\\TMP\\A;B", "C:\\TMP\\[AB]"};
+  startUp();
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    hb->pushKey(kbCtrlY);
+    hb->pushKeys(std::string(path) + "\r");
+    yes();
+    ok();
+    fm->locationDialog();
+    EXPECT_EQ(takeBoxes(),
+              (std::vector<std::string>{
+                  std::string("Confirm: Directory ") + path + " does not exist. Do you want to create it?",
+                  std::string("Information: Directory ") + path + " could not be created. Path not found."}));
+    // Nothing is made, not even the directories on the way.
+    EXPECT_FALSE(std::filesystem::exists(host("TMP")));
+    EXPECT_EQ(fm->dataDirectory(), "C:\\DATA");
+    EXPECT_EQ(currentDirectory(), "C:\\DATA");
+    EXPECT_EQ(dataDirectoryItem(), "C:\\DATA");
+  }
+  int error = 0;
+  EXPECT_FALSE(FileManager::createDirectoryPath("C:\\DATA\\KC*D", error));
+  EXPECT_EQ(error, dos::kErrPathNotFound);
+  // A blank and a dot are letters of a directory name.
+  EXPECT_TRUE(FileManager::createDirectoryPath("C:\\MY DIR\\KM.DIR", error));
+  EXPECT_TRUE(std::filesystem::is_directory(host("MY DIR/KM.DIR")));
 }
 
 // --- DOS shell ------------------------------------------------------------------------------

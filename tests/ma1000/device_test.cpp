@@ -109,6 +109,28 @@ TEST_F(DeviceTest, DataFileNamedByALongPathIsFoundWhole) {
   EXPECT_EQ(ReadFile("RADIOS/WORKSHOP-A/UP.DAT").at(0), static_cast<std::uint8_t>(~b32[0]));
 }
 
+TEST_F(DeviceTest, DataFileNamedInUtf8OnTheCommandLineIsFoundAndShownByItsLetters) {
+  // The command line is host text (UTF-8: C3h BCh is u umlaut); the program holds it in code
+  // page 437 (81h) and the drive layer finds the UTF-8 names again.
+  const Bytes b32 = Pattern(32768, 42);
+  std::filesystem::create_directories(Host("B\xC3\xBCRO"));
+  WriteFile("B\xC3\xBCRO/\xC3\xBC" "ber.dat", b32);
+  CommandLine({"c:", "C:\\B\xC3\xBCRO\\\xC3\xBC" "ber.dat"});
+  EXPECT_EQ(DataFileParameter(), "C:\\B\x81RO\\\x81" "ber.dat");
+  bool ok = false;
+  ReadEprom(ok, true);
+  EXPECT_TRUE(ok) << ScreenDump();
+  EXPECT_TRUE(Buffer() == b32);
+  ImageBuffer[0] = static_cast<std::uint8_t>(~b32[0]);
+  bool failed = true;
+  ProgramEpromFromImage(failed);
+  EXPECT_FALSE(failed) << ScreenDump();
+  EXPECT_EQ(ReadFile("B\xC3\xBCRO/\xC3\xBC" "ber.dat").at(0), static_cast<std::uint8_t>(~b32[0]));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Host("B\xC3\xBCRO"))) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"\xC3\xBC" "ber.dat"});
+}
+
 TEST_F(DeviceTest, FileTooShortToTellItsFormFailsTheReadWithAMessage) {
   for (std::size_t size : {0, 1, 2}) {
     WriteFile("eprom.dat", Bytes(size, 0x00));
