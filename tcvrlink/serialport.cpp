@@ -2,6 +2,7 @@
 
 #include "chanstore/configfile.h"
 #include "platform/dos/clock.h"
+#include "platform/dos/drives.h"
 #include "platform/serial/open_failure.h"
 #include "platform/serial/serial.h"
 #include "platform/tv/button.h"
@@ -50,7 +51,9 @@ void SerialPort::open() {
     // The status, then what is wrong with which device.
     std::string text = tcvrlink::format("Could not open Serial Port. Error %d", status);
     if (const char* reason = serialkit::openFailureReason(status))
-      text += tcvrlink::format(" - COM%d (%s): %s.", portInUse, serialkit::portDevice(portInUse), reason);
+      // The device is a host name: shown in the screen's character set.
+      text += tcvrlink::format(" - COM%d (%s): %s.", portInUse,
+                               dos::dosName(serialkit::portDevice(portInUse)).c_str(), reason);
     errorBox(text);
     return;
   }

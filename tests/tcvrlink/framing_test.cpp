@@ -186,6 +186,15 @@ TEST(SerialPortErrors, PortThatCannotOpenIsReportedAndEveryUseAfterwards) {
   EXPECT_EQ(ui.boxes[0].options, mfError);
 }
 
+TEST(SerialPortErrors, TheDeviceIsNamedInTheScreensCharacterSet) {
+  linktest::PumpClock clock;
+  linktest::RecordingUi ui;
+  linktest::ScopedEnv com1("DOS_COM1", "/nonexistent/f\xC3\xBCr-km");  // UTF-8 u umlaut
+  PacketLink link;
+  EXPECT_EQ(ui.texts(), std::vector<std::string>{"Could not open Serial Port. Error 60 - COM1 "
+                                                  "(/nonexistent/f\x81r-km): the device does not exist."});
+}
+
 // On the host's clock: a read that waits sleeps on the port instead of looking at it again
 // and again, and still ends when its byte, its time-out or its key comes.
 TEST(SerialPortWaits, ReadByteSleepsUntilItsByteItsTimeOrItsKey) {
