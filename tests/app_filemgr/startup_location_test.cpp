@@ -41,6 +41,23 @@ TEST_F(StartUpTest, EntersTheDataDirectoryWithItsIndexAndGoesBackToTheStartOnDes
   EXPECT_EQ(commentIndex, nullptr);
 }
 
+TEST_F(StartUpTest, Utf8StartUpAndDataDirectoriesAreEnteredAndLeftByTheirLetters) {
+  // On the host the names are UTF-8 (C3h BCh, u umlaut); km holds them in code page 437 (81h).
+  std::filesystem::create_directories(root / "st\xC3\xBCrt");
+  std::filesystem::create_directories(root / "D\xC3\x9CNE");
+  ASSERT_EQ(dos::changeDirectory("C:\\ST\x81RT"), 0);
+  setDataDirectoryItem("C:\\D\x9ANE");
+  startUp();
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_EQ(fm->startUpDirectory(), "C:\\ST\x81RT");
+  EXPECT_EQ(currentDirectory(), "C:\\D\x9ANE");
+  EXPECT_EQ(testsupport::workingDirectory(), (root / "D\xC3\x9CNE").string());
+  EXPECT_TRUE(hostExists("D\xC3\x9CNE/COMMENTS.KV"));
+  deleteFileManager();
+  EXPECT_TRUE(takeBoxes().empty());
+  EXPECT_EQ(testsupport::workingDirectory(), (root / "st\xC3\xBCrt").string());
+}
+
 TEST_F(StartUpTest, TheDefaultDataDirectoryOfAProgramAtALongPathIsEnteredWhole) {
   // km installed deeper than the configuration's 80-byte field can name: its default data
   // directory KM beside it is entered as it is, not cut.
