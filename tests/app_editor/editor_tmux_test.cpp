@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/harness/km_scratch_dir.h"
 #include "tests/harness/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using harness::KmInScratchDir;
 using harness::TmuxSession;
 
 // The screen once it has stopped changing (the keys sent have all been handled).
@@ -29,48 +31,6 @@ std::vector<std::string> settled(TmuxSession& t) {
   }
   return last;
 }
-
-// km in a real terminal, in a scratch directory of its own with its data directory KM beside
-// it, where it works from start-up on. The directory is removed at the end of the test, also
-// when an assertion ended it.
-class KmInScratchDir {
- public:
-  explicit KmInScratchDir(const std::string& name)
-      : dir_(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "KM");
-    fs::copy_file(harness::buildPath("app/km"), dir_ / "km");
-    fs::permissions(dir_ / "km", fs::perms::owner_all);
-    TmuxSession::Options options = TmuxSession::command({(dir_ / "km").string()});
-    options.workDir = dir_.string();
-    session_ = std::make_unique<TmuxSession>(options);
-  }
-  ~KmInScratchDir() {
-    session_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  KmInScratchDir(const KmInScratchDir&) = delete;
-  KmInScratchDir& operator=(const KmInScratchDir&) = delete;
-  TmuxSession& t() { return *session_; }
-
-  // Waits until the grid takes a channel number. A machine without a usable serial port says
-  // so at start-up; Esc closes that box.
-  void waitForTheGrid() {
-    ASSERT_TRUE(t().ok()) << t().error();
-    ASSERT_TRUE(t().waitFor("Channel List")) << t().capture();
-    const int shown = t().waitForEither("Enter new channel number", "Could not open Serial Port");
-    ASSERT_NE(shown, 0) << t().capture();
-    if (shown == 2) {
-      ASSERT_TRUE(t().sendKeys({"Escape"}));
-    }
-    ASSERT_TRUE(t().waitFor("Enter new channel number")) << t().capture();
-  }
-
- private:
-  fs::path dir_;
-  std::unique_ptr<TmuxSession> session_;
-};
 
 // Types a channel number and, in the Tx/Rx field, a transmit frequency, and waits until the
 // frequency shows as the grid writes it.

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 
+#include "tests/harness/km_scratch_dir.h"
 #include "tests/harness/tmux_session.h"
 
 namespace {
@@ -18,38 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using harness::TmuxSession;
 
-// km in its own short scratch directory (the Location line holds 39 characters), with its data
-// directory KM beside it; removed at the end, also when an assertion ended the test.
-class KmInShortDir {
+// km in its own scratch directory, whose path is short enough for the Location line (39
+// characters), with what the file manager needs on top.
+class KmInShortDir : public harness::KmInScratchDir {
  public:
-  KmInShortDir() : dir_("/tmp/kmn-" + std::to_string(getpid())) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "KM");
-    fs::copy_file(harness::buildPath("app/km"), dir_ / "km");
-    fs::permissions(dir_ / "km", fs::perms::owner_all);
-    TmuxSession::Options options = TmuxSession::command({(dir_ / "km").string()});
-    options.workDir = dir_.string();
-    session_ = std::make_unique<TmuxSession>(options);
-  }
-  ~KmInShortDir() {
-    session_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  KmInShortDir(const KmInShortDir&) = delete;
-  KmInShortDir& operator=(const KmInShortDir&) = delete;
-  TmuxSession& t() { return *session_; }
-  const fs::path& dir() const { return dir_; }
+  KmInShortDir() : KmInScratchDir("kmn") {}
 
-  // Waits for the grid; a machine without a usable serial port says so first, Esc closes that.
-  void waitForTheGrid() {
-    ASSERT_TRUE(t().ok()) << t().error();
-    ASSERT_TRUE(t().waitFor("Channel List")) << t().capture();
-    if (!t().waitFor("Enter new channel number", 3000)) {
-      ASSERT_TRUE(t().sendKeys({"Escape"}));
-    }
-    ASSERT_TRUE(t().waitFor("Enter new channel number")) << t().capture();
-  }
   // Options, Location of Files: the line emptied, the directory typed, Enter.
   void typeLocation(const std::string& directory) {
     ASSERT_TRUE(t().sendKeys({"M-o"}));
@@ -62,16 +36,12 @@ class KmInShortDir {
     ASSERT_TRUE(t().sendKeys({"Enter"}));
   }
   // Names in a host directory but for the configuration file, which km writes when it is idle.
-  std::set<std::string> names(const fs::path& d) const {
+  static std::set<std::string> names(const fs::path& d) {
     std::set<std::string> out;
     for (const auto& e : fs::directory_iterator(d)) out.insert(e.path().filename().string());
     out.erase("CONFIG.KVM");
     return out;
   }
-
- private:
-  fs::path dir_;
-  std::unique_ptr<TmuxSession> session_;
 };
 
 TEST(NamesUnderTmux, TypedUmlautsMakeAndFindUtf8NamesAndAWildcardMakesNothing) {
