@@ -48,7 +48,11 @@ struct TerminalState {
   termios program{};
   bool haveOriginal = false;
   ColourMode colours = ColourMode::Mono;
-  bool pairFitsZero = false;  // pair 0 stands for light grey on black (too few pairs)
+  // 64 pairs, one short of the 8 x 8 combinations: pairs are given out as combinations first
+  // show (pairOfCombination, 0 while it has none).
+  bool pairsOnDemand = false;
+  std::array<short, 64> pairOfCombination{};
+  short nextPair = 1;
   std::array<bool, 257> pairReady{};
   // What a signal handler writes to put the terminal back (the ncurses way is not safe there).
   std::array<char, 512> resetBytes{};
@@ -340,26 +344,24 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COL
 
 void chooseColours() {
   g.colours = ColourMode::Mono;
+  g.pairsOnDemand = false;
   if (!has_colors() || start_color() == ERR) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 257) {
     g.colours = ColourMode::Sixteen;
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     g.colours = ColourMode::Eight;
-    if (COLOR_PAIRS < 65) {
-      // One pair short: pair 0 is the terminal's own colours, taken as light grey on black.
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-      g.pairFitsZero = true;
-      return;
-    }
+    g.pairsOnDemand = COLOR_PAIRS < 65;
   } else {
     return;
   }
+  g.pairOfCombination.fill(0);
+  g.nextPair = 1;
   // Every cell has a pair of its own colours: pair 0 is left to the terminal's own colours.
-  // Where lines of the screen move, ncurses scrolls them on the terminal; with pair 0 of colours
-  // of its own it then writes each line scrolled in twice on a terminal that does not clear with
-  // the current background (no "bce", as tmux and screen describe themselves): once as blanks of
-  // those colours and once with what the line holds. With the terminal's own colours it writes
-  // the line once.
+  // Where lines of the screen move, ncurses scrolls them on the terminal; were pair 0 of colours
+  // of its own, it would then write each line scrolled in twice on a terminal that does not
+  // clear with the current background (no "bce", as tmux and screen describe themselves): once
+  // as blanks of those colours and once with what the line holds. With the terminal's own
+  // colours it writes the line once.
   use_default_colors();
 }
 
@@ -385,9 +387,12 @@ void cursesLook(std::uint8_t attr, attr_t& a, short& pair) {
       const int f = kCursesColour[fg & 7];
       const int b = kCursesColour[bg & 7];
       const int index = b * 8 + f;
-      if (g.pairFitsZero) {
-        const int grey = COLOR_BLACK * 8 + COLOR_WHITE;
-        pair = static_cast<short>(index < grey ? index + 1 : index == grey ? 0 : index);
+      if (g.pairsOnDemand) {
+        // Once 63 combinations have a pair, a further one is shown in the terminal's own
+        // colours (pair 0).
+        short& given = g.pairOfCombination[static_cast<std::size_t>(index)];
+        if (given == 0 && g.nextPair < COLOR_PAIRS) given = g.nextPair++;
+        pair = given;
       } else {
         pair = static_cast<short>(1 + index);
       }

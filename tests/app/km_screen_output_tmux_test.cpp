@@ -72,13 +72,15 @@ bool waitForFirstGridRow(TmuxSession& t, const std::string& text) {
 // nobody answers on; removed at the end.
 class KmInScratch {
  public:
-  KmInScratch() : dir_(fs::temp_directory_path() / ("km-output-" + std::to_string(::getpid()))) {
+  explicit KmInScratch(const std::string& term)
+      : dir_(fs::temp_directory_path() / ("km-output-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "KM");
     fs::copy_file(harness::buildPath("app/km"), dir_ / "km");
     fs::permissions(dir_ / "km", fs::perms::owner_all);
     TmuxSession::Options o = TmuxSession::command({(dir_ / "km").string()});
     o.workDir = dir_.string();
+    o.term = term;
     o.env["DOS_COM1"] = line_.slavePath();
     o.env["DOS_COM2"] = line_.slavePath();
     session_ = std::make_unique<TmuxSession>(o);
@@ -97,9 +99,14 @@ class KmInScratch {
   std::unique_ptr<TmuxSession> session_;
 };
 
-TEST(KmScreenOutput, GridMovesWriteEachChangedCellOnce) {
+// In a terminal of 256 colours and in one of 8 colours with 64 colour pairs, one short of all
+// the combinations of 8 foreground and 8 background colours; neither clears with the current
+// background.
+class KmScreenOutput : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KmScreenOutput, GridMovesWriteEachChangedCellOnce) {
   TMUX_SKIP_IF_MISSING();
-  KmInScratch km;
+  KmInScratch km(GetParam());
   TmuxSession& t = km.t();
   ASSERT_TRUE(t.ok()) << t.error();
   ASSERT_TRUE(t.waitFor("Channel List")) << t.capture();
@@ -170,5 +177,13 @@ TEST(KmScreenOutput, GridMovesWriteEachChangedCellOnce) {
   waitUntilQuiet(output);
   EXPECT_EQ(t.capture(true), afterMoves);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KmScreenOutput, ::testing::Values("tmux-256color", "screen"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 }  // namespace
