@@ -6,7 +6,6 @@
 
 #include "ma1000/ma1000_dialogue.h"
 #include "platform/crt/crt.h"
-#include "platform/dos/clock.h"
 #include "promcore/eprom_device.h"
 #include "promcore/screen_routines.h"
 
@@ -22,6 +21,10 @@ constexpr std::int32_t kMessageTimeout = 1000;
 // A terminal tells a lone Esc from the start of a longer key sequence only once nothing has
 // followed it for a moment (0.1 s); an Esc typed during a long wait is still held there then.
 constexpr unsigned kKeySequenceMs = 150;
+
+// The instruction screen waits for a key or a character from the programmer this long at a
+// time.
+constexpr std::uint32_t kIdleLookMs = 1000;
 
 // Drops every key typed so far, also an Esc the terminal still holds back.
 void DropTypedKeys() {
@@ -66,8 +69,9 @@ void MonitorProgrammerMessages(bool& InMessage) {
     if (got && text.size() < kMaxReply) text += c;
     if (InMessage && !got) {
       // A message that stops half-way does not hold the keyboard for ever.
-      if (HundredthsSince(start) > kMessageTimeout) InMessage = false;
-      else dos::delayMs(10);
+      const std::int32_t elapsed = HundredthsSince(start);
+      if (elapsed > kMessageTimeout) InMessage = false;
+      else WaitForProgrammer(static_cast<std::uint32_t>(kMessageTimeout - elapsed + 1) * 10);
     }
   } while (InMessage);
   if (shown) {
@@ -119,7 +123,8 @@ void CopyEpromViaProgrammer() {
             DropTypedKeys();
           }
           MonitorProgrammerMessages(inMessage);
-          if (key != kKeyEsc) dos::delayMs(10);
+          // Nothing to do until the operator or the programmer says something.
+          if (key != kKeyEsc) WaitForProgrammer(kIdleLookMs, true);
         }
       }
     }

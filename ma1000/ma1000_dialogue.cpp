@@ -4,6 +4,7 @@
 #include "platform/dos/clock.h"
 #include "platform/serial/kit1988.h"
 #include "platform/serial/open_failure.h"
+#include "platform/serial/serial.h"
 #include "promcore/globals.h"
 #include "promcore/radio_types.h"
 #include "promcore/screen_routines.h"
@@ -22,6 +23,7 @@ constexpr int kTerminatorTries = 10001;
 // Tries of the terminator wait (100 ms each) after which the programmer is taken to have
 // stopped answering and Esc may end the wait: an answering one acknowledges at once.
 constexpr int kTerminatorTriesBeforeEscape = 10;
+constexpr std::uint32_t kTerminatorTryMs = 100;
 constexpr std::int32_t kHundredthsPerDay = 8640000;
 
 void writeStatusLine(const char* text, int status) {
@@ -77,6 +79,26 @@ bool TakeProgrammerChar(char& c) {
   return true;
 }
 
+void WaitForProgrammer(std::uint32_t Ms, bool KeysToo) {
+  dos::Clock& clock = dos::clock();
+  const std::uint64_t end = clock.monotonicMs() + Ms;
+  for (;;) {
+    if (KeysToo && crt::keyPressed()) return;
+    const std::uint64_t now = clock.monotonicMs();
+    if (now >= end) return;
+    auto left = static_cast<std::uint32_t>(end - now);
+    int wakeFd = -1;
+    if (KeysToo) {
+      left = crt::keyLookMs(left);
+      wakeFd = crt::keyDescriptor();
+    }
+    const int st = kit1988::waitForChar(ComPort, left, wakeFd);
+    if (st == 0) return;
+    // A port that is not open has nothing to wait for; the time still passes.
+    if (st != serialkit::kReceiveEmpty) dos::delayMs(left);
+  }
+}
+
 void GetProgrammerPrompt(bool& Ok) {
   const std::string esc(1, kProgrammerEsc);
   bool taken = false;
@@ -92,7 +114,7 @@ void GetProgrammerPrompt(bool& Ok) {
     }
     if (taken && last == kProgrammerPrompt) break;
     // One character time and more: a programmer cannot answer an ESC any sooner.
-    dos::delayMs(10);
+    WaitForProgrammer(10);
   }
   if (tries >= kPromptTries) Ok = false;
 }
@@ -109,7 +131,7 @@ void SendProgrammerCommand(const std::string& Command, bool& Ok) {
     for (int send = 0; send < kEchoTries && !echoed; ++send) {
       kit1988::putChars(ComPort, Command, i + 1, i + 1);
       for (int read = 0; read < kEchoTries; ++read) {
-        dos::delayMs(10);
+        WaitForProgrammer(10);
         char c = 0;
         if (TakeProgrammerChar(c)) {
           taken = true;
@@ -124,9 +146,19 @@ void SendProgrammerCommand(const std::string& Command, bool& Ok) {
   }
   dos::delayMs(100);
   kit1988::putChars(ComPort, "\r\n", 1, 2);
-  for (int tries = 0; tries < kTerminatorTries; ++tries) {
-    if (tries >= kTerminatorTriesBeforeEscape && EscapeTyped()) break;
-    dos::delayMs(100);
+  // Each try waits 100 ms for a character and takes one. The tries in which nothing comes
+  // pass in one wait: up to the try from which Esc counts, then up to the last one; a
+  // character (or, from then on, a key) ends the try it comes in.
+  int tries = 0;
+  while (tries < kTerminatorTries) {
+    const bool escapable = tries >= kTerminatorTriesBeforeEscape;
+    if (escapable && EscapeTyped()) break;
+    const int span = (escapable ? kTerminatorTries : kTerminatorTriesBeforeEscape) - tries;
+    const std::uint64_t begun = dos::clock().monotonicMs();
+    WaitForProgrammer(static_cast<std::uint32_t>(span) * kTerminatorTryMs, escapable);
+    const std::uint64_t waited = dos::clock().monotonicMs() - begun;
+    const auto ended = static_cast<int>((waited + kTerminatorTryMs - 1) / kTerminatorTryMs);
+    tries += ended < 1 ? 1 : (ended > span ? span : ended);
     char c = 0;
     if (TakeProgrammerChar(c)) {
       taken = true;
@@ -178,7 +210,8 @@ void AwaitProgrammerReply(bool& Ok, std::string& Reply, std::int32_t Timeout) {
     }
     elapsed = HundredthsSince(start);
     if ((taken && last == kProgrammerPrompt) || elapsed > Timeout) break;
-    if (!got) dos::delayMs(10);
+    // Until the next character, at most until the time-out is over.
+    if (!got) WaitForProgrammer(static_cast<std::uint32_t>(Timeout - elapsed + 1) * 10);
   }
   if (!apostrophe && elapsed < Timeout) {
     Reply.clear();

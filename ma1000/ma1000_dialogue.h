@@ -22,6 +22,10 @@ void CloseProgrammerPort();
 void FlushProgrammerInput();
 // Takes one waiting character; true when one was taken.
 bool TakeProgrammerChar(char& c);
+// Sleeps up to Ms milliseconds until a character from the programmer is waiting (or, with
+// KeysToo, a key has been typed); the character or key stays for its reader. When nothing
+// comes the wait lasts Ms, so tries counted in such waits keep their length.
+void WaitForProgrammer(std::uint32_t Ms, bool KeysToo = false);
 // ESC until the programmer answers with its prompt "+", at most 101 tries.
 void GetProgrammerPrompt(bool& Ok);
 // Sends a command line character by character with an echo check, then CR LF, and waits

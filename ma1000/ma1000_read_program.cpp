@@ -62,12 +62,12 @@ void XmodemSendSetup(XmodemParams& Params) {
   const std::int32_t start = ClockHundredths();
   char c = 0;
   bool came = false;
-  while (HundredthsSince(start) < 1000) {
+  for (std::int32_t elapsed = 0; elapsed < 1000; elapsed = HundredthsSince(start)) {
     if (TakeProgrammerChar(c) && (c == static_cast<char>(Params.Nak) || c == 'C')) {
       came = true;
       break;
     }
-    dos::delayMs(10);
+    WaitForProgrammer(static_cast<std::uint32_t>(1000 - elapsed) * 10);
   }
   if (came) {
     if (c == static_cast<char>(Params.Nak)) {

@@ -28,27 +28,40 @@ std::unique_ptr<std::array<std::uint16_t, 256>> gCrcTable;
 std::uint8_t gCrcTableType = 0;
 int gMarks = 0;
 
-std::int32_t secondsOfDay() {
+// Milliseconds since midnight on the DOS time of day, and the module's seconds of them (a
+// second more from its half on).
+std::int64_t msOfDay() {
   const dos::DateTime t = dos::clock().now();
-  return t.hour * 3600 + t.minute * 60 + t.second + (t.hundredths >= 50 ? 1 : 0);
+  return (t.hour * 3600 + t.minute * 60 + t.second) * 1000LL + t.hundredths * 10;
 }
+std::int32_t secondsOfDay(std::int64_t ms) { return static_cast<std::int32_t>((ms + 500) / 1000); }
 
 // A deadline on the seconds-of-day clock, also across midnight.
 class Deadline {
  public:
-  explicit Deadline(std::int32_t timeout) : start_(secondsOfDay()), at_(start_ + timeout) {
+  explicit Deadline(std::int32_t timeout) : start_(secondsOfDay(msOfDay())), at_(start_ + timeout) {
     if (at_ >= kSecondsPerDay) {
       at_ %= kSecondsPerDay;
       wrapped_ = true;
     }
   }
-  bool passed() const {
-    const std::int32_t now = secondsOfDay();
+  bool passed() const { return passedAt(secondsOfDay(msOfDay())); }
+  // How long until passed() holds (at least 1 ms): the seconds count passes the deadline
+  // half a second after the deadline's second begins.
+  std::uint32_t msLeft() const {
+    const std::int64_t now = msOfDay();
+    std::int64_t due = at_ * 1000LL + 500;
+    if (wrapped_ && secondsOfDay(now) >= start_) due += kSecondsPerDay * 1000LL;  // midnight is ahead
+    const std::int64_t left = due - now;
+    return left < 1 ? 1 : static_cast<std::uint32_t>(left);
+  }
+
+ private:
+  bool passedAt(std::int32_t now) const {
     if (!wrapped_) return now > at_ || now < start_;
     return now < start_ && now > at_;
   }
 
- private:
   std::int32_t start_;
   std::int32_t at_;
   bool wrapped_ = false;
@@ -93,7 +106,7 @@ int timedRead(XmodemParams& r, std::initializer_list<std::uint8_t> expected,
         ++r.ErrorCount;
         return kXmTimeout;
       }
-      kit1988::waitForChar(r.Port, 50);
+      kit1988::waitForChar(r.Port, deadline.msLeft());
       continue;
     }
     if (st != 0) return st;

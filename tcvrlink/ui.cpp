@@ -1,11 +1,8 @@
 #include "tcvrlink/ui.h"
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
 #include "platform/tv/msgbox.h"
 #include "platform/tv/program.h"
@@ -44,8 +41,7 @@ class ProgramUi final : public LinkUi {
     return true;
   }
 
-  // The terminal's keys come in on standard input; the headless screen has no descriptor.
-  int keyDescriptor() override { return scr::headless() != nullptr ? -1 : STDIN_FILENO; }
+  int keyDescriptor() override { return scr::backend().inputDescriptor(); }
 };
 
 ProgramUi programUi;

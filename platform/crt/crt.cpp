@@ -18,8 +18,8 @@ constexpr std::uint8_t kBs = 0x08;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 
-// How long one poll of the back end waits while a key is awaited.
-constexpr int kKeyPollMs = 50;
+// How often a wait on another device looks for a key when keys arrive on no descriptor.
+constexpr std::uint32_t kKeyLookMs = 50;
 
 struct State {
   int winLeft = 1;
@@ -120,8 +120,9 @@ std::uint16_t nextKeyWord() {
   }
   scr::flush();
   scr::InputEvent ev;
+  // The back end sleeps until input comes; it wakes by itself only once in a while.
   for (;;) {
-    if (scr::backend().poll(ev, kKeyPollMs) && isKeyEvent(ev)) return ev.key;
+    if (scr::backend().poll(ev, scr::kIdleWaitMs) && isKeyEvent(ev)) return ev.key;
   }
 }
 
@@ -244,6 +245,18 @@ bool keyPressed() {
     }
   }
   return false;
+}
+
+int keyDescriptor() { return scr::backend().inputDescriptor(); }
+
+std::uint32_t keyLookMs(std::uint32_t maxMs) {
+  const State& s = st();
+  if (s.scanPending || !s.typed.empty()) return 0;
+  scr::Backend& b = scr::backend();
+  if (b.inputDescriptor() < 0) return maxMs < kKeyLookMs ? maxMs : kKeyLookMs;
+  const int due = b.msUntilInputDue();
+  if (due >= 0 && static_cast<std::uint32_t>(due) < maxMs) return static_cast<std::uint32_t>(due);
+  return maxMs;
 }
 
 std::string readLn(std::size_t maxLen) {

@@ -52,6 +52,12 @@ void writeLn(std::string_view text = {});
 // scan code.
 char readKey();
 bool keyPressed();  // does not wait; a pending second code counts as a key
+// For a wait on another device (a serial port) that a key should also end: the descriptor
+// keys arrive on (-1 when they arrive on none), and how long, at most maxMs, such a wait may
+// sleep before keyPressed() has to look again: 0 when a key is in, the time a lone Esc takes
+// to count as a key, and a short while when no descriptor would wake the wait.
+int keyDescriptor();
+std::uint32_t keyLookMs(std::uint32_t maxMs);
 // Reads a line with echo until Return (Backspace edits); the line excludes the Return, which
 // moves the cursor to the start of the next line. Characters past maxLen, control characters
 // and extended keys are ignored.

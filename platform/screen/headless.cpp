@@ -114,7 +114,14 @@ bool HeadlessBackend::poll(InputEvent& ev, int waitMs) {
   };
   for (;;) {
     if (waitUntil_) {
-      if (dos::clock().monotonicMs() < *waitUntil_) return idle();
+      const std::uint64_t now = dos::clock().monotonicMs();
+      if (now < *waitUntil_) {
+        // As on a terminal, a wait that the script's pause ends early goes on with what
+        // comes after the pause.
+        const std::uint64_t left = *waitUntil_ - now;
+        if (waitMs <= 0 || left > static_cast<std::uint64_t>(waitMs)) return idle();
+        dos::delayMs(static_cast<std::uint32_t>(left));
+      }
       waitUntil_.reset();
     }
     if (script_.empty()) {

@@ -33,7 +33,8 @@ class HeadlessBackend final : public Backend {
   void pushEvent(const InputEvent& ev);
   // Runs fn when the script reaches this point (before the events pushed after it).
   void pushCall(std::function<void()> fn);
-  // From this point, polls deliver nothing until ms have passed on dos::clock().
+  // From this point, polls deliver nothing until ms have passed on dos::clock(); a poll that
+  // may wait past that time waits only until then and delivers what follows.
   void pushWait(std::uint32_t ms);
   // Events and calls not yet delivered.
   std::size_t pending() const { return script_.size(); }

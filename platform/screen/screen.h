@@ -104,7 +104,17 @@ class Backend {
   virtual void resume() = 0;
   // Whether a mouse is present.
   virtual bool hasMouse() = 0;
+  // For a wait on another device (a serial port) that input should also end: the descriptor
+  // input arrives on, -1 when it arrives on none (such a wait then looks for input now and
+  // then), and in how many ms input already begun becomes an event by time alone (a lone Esc
+  // that no key sequence followed; 0: an event is in, -1: nothing has begun).
+  virtual int inputDescriptor() { return -1; }
+  virtual int msUntilInputDue() { return -1; }
 };
+
+// How long a program waiting for input sleeps before it looks around again: once a second
+// (km's clock keeps its minute; the EPROM programmers only wait on).
+inline constexpr int kIdleWaitMs = 1000;
 
 // The back end in use (a headless one until a program installs another).
 Backend& backend();

@@ -607,6 +607,13 @@ bool TerminalBackend::poll(InputEvent& ev, int waitMs) {
   }
 }
 
+int TerminalBackend::inputDescriptor() { return suspended_ || !g.active ? -1 : STDIN_FILENO; }
+
+int TerminalBackend::msUntilInputDue() {
+  if (!queue_.empty()) return 0;
+  return decoder_.msUntilExpiry(dos::clock().monotonicMs());
+}
+
 void TerminalBackend::beep() {
   if (!suspended_ && g.active) ::beep();
 }

@@ -34,6 +34,9 @@ class TerminalBackend final : public Backend {
   void suspend() override;
   void resume() override;
   bool hasMouse() override { return true; }
+  // Standard input while the terminal is the program's.
+  int inputDescriptor() override;
+  int msUntilInputDue() override;
 
   // Columns and lines of the terminal.
   int width() const;

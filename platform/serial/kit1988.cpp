@@ -125,9 +125,9 @@ int flushInput(int port) {
   return serialFlushInput(port);
 }
 
-int waitForChar(int port, std::uint32_t maxMs) {
+int waitForChar(int port, std::uint32_t maxMs, int wakeFd) {
   if (!gInstalled) return kNotInstalled;
-  return serialWaitReceive(port, maxMs);
+  return serialWaitReceiveFor(port, maxMs, wakeFd);
 }
 
 }  // namespace kit1988

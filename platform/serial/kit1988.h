@@ -56,7 +56,8 @@ int flushOutput(int port);
 int flushInput(int port);
 // Waits until a character is waiting (0), at most maxMs milliseconds (then 10): blocks on
 // the device after the before-wait hook has shown the screen, instead of asking again and
-// again (serialWaitReceive in serial.h).
-int waitForChar(int port, std::uint32_t maxMs);
+// again. Input on wakeFd (not -1) also ends the wait, with 10. When nothing comes the wait
+// lasts maxMs, also on a virtual clock (serialWaitReceiveFor in serial.h).
+int waitForChar(int port, std::uint32_t maxMs, int wakeFd = -1);
 
 }  // namespace kit1988

@@ -67,6 +67,7 @@ struct Port {
   LineParams params;
   std::uint16_t errorWord = 0;
   bool haveCounts = false;
+  bool noCounts = false;  // the driver keeps no error counters (a pty): not asked again
   serial_icounter_struct counts{};
 };
 
@@ -136,9 +137,12 @@ int applyLine(int fd, const LineParams& p) {
 
 // The line's error counters, where the driver keeps them (real UARTs do, ptys do not).
 void noteLineErrors(Port& p) {
+  if (p.noCounts) return;
   serial_icounter_struct now{};
   if (ioctl(p.fd, TIOCGICOUNT, &now) != 0) {
     p.haveCounts = false;
+    // A driver without the request says so every time; one that has it may fail once.
+    if (errno == ENOTTY || errno == EINVAL) p.noCounts = true;
     return;
   }
   if (p.haveCounts) {
@@ -238,6 +242,7 @@ int serialOpenPort(int port, unsigned receiveSize, unsigned transmitSize, int ha
   p.params = defaults;
   p.errorWord = 0;
   p.haveCounts = false;
+  p.noCounts = false;
   noteLineErrors(p);
   return kOk;
 }
@@ -327,7 +332,13 @@ int serialFlushInput(int port) {
   return kOk;
 }
 
-int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd) {
+namespace {
+
+bool onHostClock() { return dynamic_cast<dos::SystemClock*>(&dos::clock()) != nullptr; }
+
+// What both waits do first: the port's status, or -1 when the wait is to go on (nothing
+// queued, a time to wait); the screen has then been shown.
+int startWait(int port, std::uint32_t maxMs) {
   using namespace serialkit;
   if (!validPort(port)) return kBadPort;
   Port& p = ports[port - 1];
@@ -336,15 +347,14 @@ int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd) {
   if (p.receive.count() > 0) return kOk;
   if (maxMs == 0) return kReceiveEmpty;
   dos::beforeWait();
+  return -1;
+}
 
+// Sleeps on the device (and the wake descriptor) until a byte is queued, the wake descriptor
+// has input or maxMs have passed on the host's clock.
+int blockOnPort(Port& p, std::uint32_t maxMs, int wakeFd) {
+  using namespace serialkit;
   dos::Clock& clock = dos::clock();
-  if (dynamic_cast<dos::SystemClock*>(&clock) == nullptr) {
-    // Virtual time: one look at the device, then the clock moves on as a short delay would.
-    clock.sleepMs(1);
-    poll(p);
-    return p.receive.count() > 0 ? kOk : kReceiveEmpty;
-  }
-
   const std::uint64_t deadline = clock.monotonicMs() + maxMs;
   // A device that reports a hang-up or an error (the far end of a pty went away) does so at
   // every poll; it is then looked at again only every kQuietMs, so the wait sleeps meanwhile.
@@ -383,4 +393,38 @@ int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd) {
       if ((fds[0].revents & ~POLLOUT) != 0) quiet = true;
     }
   }
+}
+
+}  // namespace
+
+int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd) {
+  using namespace serialkit;
+  if (const int st = startWait(port, maxMs); st >= 0) return st;
+  Port& p = ports[port - 1];
+  if (!onHostClock()) {
+    // Virtual time: one look at the device, then the clock moves on as a short delay would.
+    dos::clock().sleepMs(1);
+    poll(p);
+    return p.receive.count() > 0 ? kOk : kReceiveEmpty;
+  }
+  return blockOnPort(p, maxMs, wakeFd);
+}
+
+int serialWaitReceiveFor(int port, std::uint32_t maxMs, int wakeFd) {
+  using namespace serialkit;
+  if (const int st = startWait(port, maxMs); st >= 0) return st;
+  Port& p = ports[port - 1];
+  if (!onHostClock()) {
+    // Virtual time: the clock moves on in steps, the device looked at after each.
+    constexpr std::uint32_t kVirtualStepMs = 10;
+    for (std::uint32_t left = maxMs; left > 0;) {
+      const std::uint32_t step = left < kVirtualStepMs ? left : kVirtualStepMs;
+      dos::clock().sleepMs(step);
+      left -= step;
+      poll(p);
+      if (p.receive.count() > 0) return kOk;
+    }
+    return kReceiveEmpty;
+  }
+  return blockOnPort(p, maxMs, wakeFd);
 }

@@ -88,3 +88,7 @@ int serialFlushInput(int port);
 // clock) it does not block: it looks once and lets the clock move on by at most 1 ms, so that
 // a caller looping until its time-out neither hangs nor loses track of the time.
 int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd = -1);
+// The same wait, for a caller that counts its tries in waits of a fixed length: when nothing
+// ends it, it lasts the whole of maxMs also on a virtual clock, which then moves on in steps
+// of at most 10 ms with a look at the device after each (as a wait in short delays would).
+int serialWaitReceiveFor(int port, std::uint32_t maxMs, int wakeFd = -1);

@@ -23,7 +23,7 @@ TDeskTop* TProgram::deskTop = nullptr;
 int TProgram::appPalette = apColor;
 // Nothing on the screen changes faster by itself than the clock's minute; a pass a second
 // keeps it on time.
-int TProgram::idleWaitMs = 1000;
+int TProgram::idleWaitMs = scr::kIdleWaitMs;
 int TProgram::wakeRequestMs_ = -1;
 
 void TProgram::wakeWithin(int ms) {
