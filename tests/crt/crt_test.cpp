@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/clock.h"
@@ -63,6 +64,44 @@ class ScriptBackend final : public scr::Backend {
   void suspend() override {}
   void resume() override {}
   bool hasMouse() override { return false; }
+  int inputDescriptor() override { return descriptor; }
+  int msUntilInputDue() override { return due; }
+  int descriptor = -1;
+  int due = -1;
+};
+
+// Keys that come at given times on the virtual clock: a poll sleeps until the next one comes or
+// its time is over, as a terminal's does.
+class ClockedKeys final : public scr::Backend {
+ public:
+  explicit ClockedKeys(dos::VirtualClock& clock) : clock_(clock) {}
+  std::deque<std::pair<std::uint64_t, std::uint16_t>> keys;  // (time, key word)
+  int polls = 0;
+
+  void update(const scr::ScreenBuffer&) override {}
+  bool poll(scr::InputEvent& ev, int waitMs) override {
+    ++polls;
+    const std::uint64_t now = clock_.monotonicMs();
+    const std::uint64_t until = now + static_cast<std::uint64_t>(waitMs < 0 ? 0 : waitMs);
+    if (keys.empty() || keys.front().first > until) {
+      clock_.advanceMs(until - now);
+      return false;
+    }
+    if (keys.front().first > now) clock_.advanceMs(keys.front().first - now);
+    ev = scr::InputEvent{};
+    ev.kind = scr::InputEvent::Kind::Key;
+    ev.key = keys.front().second;
+    keys.pop_front();
+    return true;
+  }
+  std::uint8_t shiftState() override { return 0; }
+  void beep() override {}
+  void suspend() override {}
+  void resume() override {}
+  bool hasMouse() override { return false; }
+
+ private:
+  dos::VirtualClock& clock_;
 };
 
 // Absolute 1-based access to the cells, independent of the code under test.
@@ -306,6 +345,55 @@ TEST_F(CrtTest, KeyPressedDoesNotWaitAndLosesNoKey) {
   EXPECT_EQ(be->polls, polls);  // taken without asking the keyboard
   EXPECT_EQ(crt::readKey(), 'a');
   EXPECT_FALSE(crt::keyPressed());
+}
+
+// A key wait sleeps in the back end until the key comes, waking by itself about once a second
+// (looking every 50 ms would poll 200 times in 10 s), and takes the key when it comes.
+TEST(CrtKeyWait, SleepsUntilTheKeyComes) {
+  dos::ScopedVirtualClock clock;
+  auto b = std::make_unique<ClockedKeys>(*clock);
+  ClockedKeys& keys = *b;
+  scr::setBackend(std::move(b));
+  crt::init();
+  keys.keys.push_back({10000, 0x1E61});
+  keys.keys.push_back({10250, 0x4800});  // Up
+  EXPECT_EQ(crt::readKey(), 'a');
+  EXPECT_EQ(clock->monotonicMs(), 10000u);
+  EXPECT_LE(keys.polls, 12);
+  EXPECT_EQ(crt::readKey(), 0);
+  EXPECT_EQ(crt::readKey(), 0x48);
+  EXPECT_EQ(clock->monotonicMs(), 10250u);
+  scr::setBackend(std::make_unique<scr::HeadlessBackend>());
+}
+
+// How long a wait on another device may sleep before the keyboard is looked at again.
+TEST_F(CrtTest, KeyLookTimeOfAWaitOnAnotherDevice) {
+  struct Case {
+    const char* what;
+    int descriptor, due;
+    bool typed;  // a key is already in
+    std::uint32_t maxMs, want;
+  } cases[] = {
+      {"keys wake the wait, nothing begun", 0, -1, false, 5000, 5000},
+      {"a lone Esc counts in 80 ms", 0, 80, false, 5000, 80},
+      {"the wait ends before the Esc counts", 0, 80, false, 30, 30},
+      {"keys arrive on no descriptor", -1, -1, false, 5000, 50},
+      {"a short wait without a descriptor", -1, -1, false, 20, 20},
+      {"a key is in", 0, -1, true, 5000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    crt::init();
+    be->events.clear();
+    be->descriptor = c.descriptor;
+    be->due = c.due;
+    if (c.typed) {
+      be->key('k');
+      ASSERT_TRUE(crt::keyPressed());
+    }
+    EXPECT_EQ(crt::keyDescriptor(), c.descriptor);
+    EXPECT_EQ(crt::keyLookMs(c.maxMs), c.want);
+  }
 }
 
 TEST_F(CrtTest, TheScreenIsShownBeforeWaitingForAKey) {

@@ -18,12 +18,26 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/process_stats.h"
 #include "tests/harness/tmux_session.h"
 
 namespace {
 
 using harness::TmuxSession;
 namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+
+long MsSince(Steady::time_point t) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - t).count());
+}
+
+// The times the program woke by itself over the given time (nothing is sent to it meanwhile).
+long WakeUpsOver(TmuxSession& t, int ms) {
+  const int pid = t.programPid();
+  const long before = harness::processWakeUps(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return harness::processWakeUps(pid) - before;
+}
 
 // sim-programmer as a child process: its terminal's path, Return on its input (GO), and its
 // log (standard error) in a file.
@@ -197,16 +211,64 @@ TEST_F(ProgrammerTerminal, CopyShowsTheLoadWhileItRunsAndKeysTypedThenAnswerNoth
   EXPECT_EQ(t->capture().find("Reset MA1000"), std::string::npos);
 }
 
+// While promser waits for the programmer (a slow master load, then the instruction screen) it
+// sleeps until the programmer's answer or the operator's key, which it takes at once.
+TEST_F(ProgrammerTerminal, CopyWaitsSleepUntilTheProgrammerAnswersOrAKeyComes) {
+  TMUX_SKIP_IF_MISSING();
+  Write("socket.bin", std::string(32768, '\x11'));
+  auto sim = StartProgrammer({"--signature", "27C256", "--image", dir_ + "/socket.bin", "--delay",
+                              "LB=3000"});
+  auto t = StartPromser(sim->path());
+  StartCopy(*t);
+  ASSERT_TRUE(t->waitFor("Loading EPROM to copy...", 5000)) << t->capture();
+  // Looking at the port every 10 ms would wake 150 times.
+  EXPECT_LE(WakeUpsOver(*t, 1500), 6) << "while the master loads";
+  ASSERT_TRUE(t->waitFor("To EXIT hit ESCape...", 8000)) << t->capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(WakeUpsOver(*t, 2000), 6) << "at the instructions";
+  // GO with a chip that holds other data: the programmer's error text is shown at once.
+  Write("socket.bin", std::string(32768, '\0'));
+  auto pressed = Steady::now();
+  sim->pressGo();
+  ASSERT_TRUE(t->waitFor("VERIFY ERROR AT 0000", 5000)) << t->capture();
+  EXPECT_LT(MsSince(pressed), 700);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pressed = Steady::now();
+  t->sendKeys({"Escape"});
+  ASSERT_TRUE(t->waitFor("SELECT FUNCTION", 5000)) << t->capture();
+  EXPECT_LT(MsSince(pressed), 700);
+}
+
+// A programmer that never answers: the prompt is asked for 101 times, 10 ms apart, then the
+// failure screen comes.
+TEST_F(ProgrammerTerminal, ASilentProgrammerGetsItsWholePromptTime) {
+  TMUX_SKIP_IF_MISSING();
+  auto sim = StartProgrammer({"--silent"});
+  auto t = StartPromser(sim->path());
+  t->sendKeys({"Right", "Right", "Right", "Right", "Right", "Enter"});
+  ASSERT_TRUE(t->waitFor("Insert the master EPROM to COPY")) << t->capture();
+  const auto sent = Steady::now();
+  t->sendKeys({"Enter"});
+  ASSERT_TRUE(t->waitFor("Reset MA1000, check cables and try again.", 6000)) << t->capture();
+  EXPECT_GE(MsSince(sent), 1000);
+  t->sendKeys({"Enter"});
+  ASSERT_TRUE(t->waitFor("SELECT FUNCTION")) << t->capture();
+}
+
 TEST_F(ProgrammerTerminal, EscEndsTheWaitOfAProgrammerThatStoppedAnswering) {
   TMUX_SKIP_IF_MISSING();
   auto sim = StartProgrammer({"--signature", "27C256", "--gone-at", "LB", "--log"});
   auto t = StartPromser(sim->path());
   StartCopy(*t);
   ASSERT_TRUE(t->waitFor("Loading EPROM to copy...", 5000)) << t->capture();
-  // "LB" has reached the programmer, which answers nothing more: promser waits for it.
+  // "LB" has reached the programmer, which answers nothing more: promser waits for it, in one
+  // sleep, then in one that Esc also ends; tries of 100 ms each would wake 12 times.
   ASSERT_TRUE(WaitForBytesFromThePc("LB", 5000)) << Read("sim.log");
+  EXPECT_LE(WakeUpsOver(*t, 1200), 5);
+  const auto sent = Steady::now();
   t->sendKeys({"Escape"});
   ASSERT_TRUE(t->waitFor("Reset MA1000, check cables and try again.", 4000)) << t->capture();
+  EXPECT_LT(MsSince(sent), 700);
   t->sendKeys({"Enter"});
   ASSERT_TRUE(t->waitFor("SELECT FUNCTION")) << t->capture();
 }

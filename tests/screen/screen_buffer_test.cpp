@@ -172,6 +172,17 @@ TEST_F(HeadlessTest, WaitHoldsTheScriptUntilTheClockPassesIt) {
   EXPECT_LE(clock->monotonicMs(), 1100u);
 }
 
+// As on a terminal, a long poll that the script's pause ends delivers what follows the pause
+// when the pause is over, not at the end of the poll's own time.
+TEST_F(HeadlessTest, LongPollEndsWithTheScriptsPause) {
+  h->pushWait(250);
+  h->pushKey(scr::kbF1);
+  InputEvent ev;
+  ASSERT_TRUE(h->poll(ev, 1000));
+  EXPECT_EQ(ev.key, scr::kbF1);
+  EXPECT_EQ(clock->monotonicMs(), 250u);
+}
+
 TEST_F(HeadlessTest, ExhaustedScriptCallsTheHandlerAfterTheLimit) {
   int calls = 0;
   h->setExhaustLimit(10);
