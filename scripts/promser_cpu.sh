@@ -9,19 +9,15 @@
 #   scripts/promser_cpu.sh [build directory] [idle seconds]
 #
 # The figures are the process's time on a processor over the wall time of each phase, as a
-# share of one core: from /proc/<pid>/schedstat (nanoseconds) where the kernel keeps it, else
-# user + system time from /proc/<pid>/stat (clock ticks); the wake-ups are the times the
-# process went to sleep of its own accord. Measure on a release build.
+# share of one core, and its wake-ups (scripts/process_cpu.sh). Measure on a release build.
 set -eu
+source "$(dirname "$0")/process_cpu.sh"
 build=$(cd "${1:-build}" && pwd)
 idleSeconds=${2:-20}
 promser="$build/ma1000/promser"
 promcard="$build/mps1/promcard"
 sim="$build/sim/programmer/sim-programmer"
-for f in "$promser" "$sim"; do
-  [ -x "$f" ] || { echo "missing $f (build first)" >&2; exit 2; }
-done
-command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 2; }
+requirePrograms "$promser" "$sim"
 
 work=$(mktemp -d /tmp/promser-cpu.XXXXXX)
 socket="$work/tmux.sock"
@@ -72,29 +68,6 @@ toFunctions() {
   waitFor "$1" "SELECT TCVR TYPE" 10
   keys "$1" Enter
   waitFor "$1" "SELECT FUNCTION" 10
-}
-
-hz=$(getconf CLK_TCK)
-# Processor time of process $1 in nanoseconds.
-cpuNs() {
-  if [ -r "/proc/$1/schedstat" ]; then
-    awk '{ print $1 }' "/proc/$1/schedstat"
-  else
-    awk -v hz="$hz" '{ printf "%.0f\n", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"
-  fi
-}
-nowNs() { date +%s%N; }
-sleeps() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }
-# Runs `sleep $2` while measuring process $1; prints the share, the processor time and the
-# wake-ups.
-measure() {  # pid, seconds
-  local t0 w0 s0 t1 w1 s1
-  t0=$(cpuNs "$1"); w0=$(nowNs); s0=$(sleeps "$1")
-  sleep "$2"
-  t1=$(cpuNs "$1"); w1=$(nowNs); s1=$(sleeps "$1")
-  awk -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v s=$((s1 - s0)) 'BEGIN {
-    printf "%.3f%% of a core (%.4f s CPU in %.2f s), %d wake-ups (%.1f a second)",
-      100 * t / w, t / 1e9, w / 1e9, s, s * 1e9 / w }'
 }
 
 # promser idle at its menu, then COPY EPROM against a silent programmer.

@@ -15,6 +15,7 @@
 #include "platform/dos/clock.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/screen.h"
+#include "tests/support/keys_only_backend.h"
 
 namespace {
 
@@ -72,13 +73,12 @@ class ScriptBackend final : public scr::Backend {
 
 // Keys that come at given times on the virtual clock: a poll sleeps until the next one comes or
 // its time is over, as a terminal's does.
-class ClockedKeys final : public scr::Backend {
+class ClockedKeys final : public testsupport::KeysOnlyBackend {
  public:
   explicit ClockedKeys(dos::VirtualClock& clock) : clock_(clock) {}
   std::deque<std::pair<std::uint64_t, std::uint16_t>> keys;  // (time, key word)
   int polls = 0;
 
-  void update(const scr::ScreenBuffer&) override {}
   bool poll(scr::InputEvent& ev, int waitMs) override {
     ++polls;
     const std::uint64_t now = clock_.monotonicMs();
@@ -94,11 +94,6 @@ class ClockedKeys final : public scr::Backend {
     keys.pop_front();
     return true;
   }
-  std::uint8_t shiftState() override { return 0; }
-  void beep() override {}
-  void suspend() override {}
-  void resume() override {}
-  bool hasMouse() override { return false; }
 
  private:
   dos::VirtualClock& clock_;

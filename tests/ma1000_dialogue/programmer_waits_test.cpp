@@ -22,6 +22,7 @@
 #include "platform/serial/kit1988.h"
 #include "promcore/globals.h"
 #include "tests/ma1000_dialogue/programmer_fixture.h"
+#include "tests/support/keys_only_backend.h"
 #include "tests/support/thread_cpu.h"
 
 namespace ma1000 {
@@ -30,7 +31,7 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 // A keyboard whose keys arrive on a pipe, as a terminal's arrive on standard input.
-class PipeKeyboard final : public scr::Backend {
+class PipeKeyboard final : public testsupport::KeysOnlyBackend {
  public:
   PipeKeyboard() {
     if (::pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
@@ -41,7 +42,6 @@ class PipeKeyboard final : public scr::Backend {
   }
   int writeEnd() const { return fds_[1]; }
 
-  void update(const scr::ScreenBuffer&) override {}
   bool poll(scr::InputEvent& ev, int waitMs) override {
     pollfd p{fds_[0], POLLIN, 0};
     if (::poll(&p, 1, waitMs < 0 ? 0 : waitMs) <= 0) return false;
@@ -52,11 +52,6 @@ class PipeKeyboard final : public scr::Backend {
     ev.key = scr::keyWordOf(c);
     return true;
   }
-  std::uint8_t shiftState() override { return 0; }
-  void beep() override {}
-  void suspend() override {}
-  void resume() override {}
-  bool hasMouse() override { return false; }
   int inputDescriptor() override { return fds_[0]; }
 
  private:
