@@ -190,6 +190,8 @@ void poll(Port& p) {
   pollReceive(p);
 }
 
+bool onHostClock() { return dynamic_cast<dos::SystemClock*>(&dos::clock()) != nullptr; }
+
 }  // namespace
 
 namespace serialkit {
@@ -274,14 +276,23 @@ int serialClosePort(int port) {
   if (p.fd < 0) return kNotOpen;
   // What is still queued goes out first, for as long as the device keeps taking it; the
   // wait is bounded so that a stalled line cannot hold the program.
+  constexpr std::uint64_t kDrainMs = 2000;
   const std::uint64_t start = dos::clock().monotonicMs();
   while (p.transmit.count() > 0) {
     const std::size_t before = p.transmit.count();
     pollTransmit(p);
-    if (p.transmit.count() == before) {
-      if (dos::clock().monotonicMs() - start > 2000) break;
+    if (p.transmit.count() != before) continue;
+    const std::uint64_t waited = dos::clock().monotonicMs() - start;
+    if (waited > kDrainMs) break;
+    if (!onHostClock()) {
       dos::delayMs(1);
+      continue;
     }
+    // Asleep until the device takes more; one that hung up or failed takes nothing more.
+    pollfd out{p.fd, POLLOUT, 0};
+    if (::poll(&out, 1, static_cast<int>(kDrainMs + 1 - waited)) > 0 &&
+        (out.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+      break;
   }
   ::close(p.fd);
   p.fd = -1;
@@ -333,8 +344,6 @@ int serialFlushInput(int port) {
 }
 
 namespace {
-
-bool onHostClock() { return dynamic_cast<dos::SystemClock*>(&dos::clock()) != nullptr; }
 
 // What both waits do first: the port's status, or -1 when the wait is to go on (nothing
 // queued, a time to wait); the screen has then been shown.

@@ -362,6 +362,36 @@ TEST_F(SerialKitTest, CloseSendsWhatIsQueuedAndReopenWorks) {
   EXPECT_EQ(pty.receive(1), Bytes{0x55});
 }
 
+// What a far end that reads nothing leaves queued is given 2 s to go out at the close, during
+// which the port sleeps until the device would take more (a look every millisecond would wake
+// 2000 times); a far end that went away ends that wait at once.
+TEST_F(SerialKitTest, CloseWaitsForAStalledLineAsleepAndBounded) {
+  struct Case {
+    const char* what;
+    bool hangUp;
+    double minMs, maxMs;
+  } cases[] = {
+      {"the far end reads nothing", false, 1990, 3000},
+      {"the far end went away", true, 0, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyPort stalled;
+    setenv("DOS_COM1", stalled.slave().c_str(), 1);
+    ASSERT_EQ(serialOpenPort(1, 256, 65535, 0, 0), serialkit::kOk);
+    int status = serialkit::kOk;
+    for (int i = 0; i < 65535 && status == serialkit::kOk; ++i) status = serialPutChar(1, 0x55);
+    if (c.hangUp) stalled.hangUp();
+    const long wakeUps = testsupport::threadWakeUps();
+    const auto start = Clock::now();
+    EXPECT_EQ(serialClosePort(1), serialkit::kOk);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EXPECT_GE(ms, c.minMs);
+    EXPECT_LE(ms, c.maxMs);
+    EXPECT_LE(testsupport::threadWakeUps() - wakeUps, 5);
+  }
+}
+
 // --- waiting for a byte ---------------------------------------------------------------------
 
 struct WaitOutcome {
