@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/dos/attributes.h"
+#include "platform/dos/temporary_files.h"
 
 namespace simcard {
 
@@ -373,8 +374,16 @@ bool Mps1Card::save() {
     saveFailure_ = problem_;
     return false;
   }
+  // The temporary file is marked from its creation to its rename or removal: a signal that
+  // ends the program meanwhile removes it, and the chip file stays as it was.
   std::string temp = path_ + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  dos::TemporaryFileMark mark;
+  int fd;
+  {
+    const dos::EndingSignalsHeld held;
+    fd = ::mkstemp(temp.data());
+    if (fd >= 0) mark.mark(temp);
+  }
   if (fd < 0) {
     problem_ = "cannot create a temporary file beside " + path_ + ": " + std::strerror(errno);
     saveFailure_ = problem_;

@@ -1,9 +1,10 @@
-// A signal that ends km or promser in the middle of a file rewrite, in a real terminal under
-// tmux. A small library loaded into the program (file_call_hold) holds it inside the file call
-// that finishes the rewrite - the rename of the temporary file over the old one, or the
-// deletion of a work file - and the signal is sent exactly then, while the temporary files
-// exist. Afterwards the directories hold what they held before, byte for byte: nothing of the
-// rewrite stays and the files it was to replace are as they were. The terminal is handed back.
+// A signal that ends km, promser or promcard in the middle of a file rewrite, in a real
+// terminal under tmux. A small library loaded into the program (file_call_hold) holds it inside
+// the file call that finishes the rewrite - the rename of the temporary file over the old one
+// (also of the simulated card's chip file), or the deletion of a work file - and the signal is
+// sent exactly then, while the temporary files exist. Afterwards the directories hold what they
+// held before, byte for byte: nothing of the rewrite stays and the files it was to replace are
+// as they were. The terminal is handed back.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -270,5 +271,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PromserCase>& info) {
       return std::string(info.param.name) + signalName(info.param.sig);
     });
+
+// ---- promcard: PROGRAM EPROM onto the simulated card -----------------------------------------
+
+class PromcardProgram : public EndingSignals, public ::testing::WithParamInterface<int> {};
+
+// The card writes the programmed chip back through a temporary file beside the chip's file;
+// held in its rename, the signal leaves neither that file nor a changed chip.
+TEST_P(PromcardProgram, SignalLeavesNoTemporaryFileAndTheChipAsItWas) {
+  TMUX_SKIP_IF_MISSING();
+  const fs::path run = scratch_.root / "run";
+  ASSERT_TRUE(fs::create_directories(run));
+  const golden::Golden g = golden::Golden4633();
+  promser_test::Bytes chip = promser_test::Pattern(32768, 61);
+  chip.insert(chip.end(), g.image.begin(), g.image.end());
+  writeFile(run / "eprom.bin", asText(chip));
+  const Listing before = listing(run);
+
+  TmuxSession::Options o =
+      heldProgram({harness::buildPath("mps1/promcard")}, {"rename", "/eprom.bin."}, note_, run);
+  o.env["DOS_MPS1_SIM"] = (run / "eprom.bin").string();
+  o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "";  // the card as fast as it is polled
+  TmuxSession t(o);
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue", 30000)) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
+  t.sendKeys({"Down", "Enter"});  // 4633
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
+  ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(t.waitFor("Hit any key to return to main menu.", 30000)) << t.capture();
+  t.sendKeys({"k"});
+  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  t.sendKeys({"Right", "Enter"});  // PROGRAM EPROM
+  ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
+  t.sendKeys({"Enter"});
+  ASSERT_TRUE(waitUntilHeld(note_, t)) << t.capture();
+  EXPECT_TRUE(fs::exists(readFile(note_))) << readFile(note_);
+  ASSERT_NO_FATAL_FAILURE(endBySignal(t, GetParam()));
+  const Listing now = listing(run);
+  EXPECT_TRUE(now == before) << "now: " << names(now) << "\nbefore: " << names(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldInTheSave, PromcardProgram,
+                         ::testing::Values(SIGHUP, SIGTERM, SIGINT, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return signalName(info.param);
+                         });
 
 }  // namespace
