@@ -7,7 +7,8 @@
 //
 // Prints the path of the terminal to use as the serial port (DOS_COM1=<path> promser) and
 // serves until interrupted. --image makes a file the EPROM in the socket: it is read when
-// the programmer uses the chip and rewritten after each programming; --signature makes "DS"
+// the programmer uses the chip and rewritten after each programming (a read-only file is a
+// chip that cannot be written: it keeps its contents); --signature makes "DS"
 // answer with that part name; --log writes every byte, each way, to standard error. Return
 // on standard input (or SIGUSR1) is a press of the GO button: in copy mode the loaded master
 // is programmed into the EPROM in the socket. Faults: --silent answers nothing, --no-echo
@@ -20,6 +21,7 @@
 // block N.
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/attributes.h"
 #include "sim/programmer/pty_programmer.h"
 
 namespace {
@@ -66,7 +69,14 @@ void readImage(const std::string& path, std::vector<std::uint8_t>& eprom) {
     eprom[i] = static_cast<std::uint8_t>(bytes[i]);
 }
 
-void writeImage(const std::string& path, const std::vector<std::uint8_t>& eprom) {
+bool writeImage(const std::string& path, const std::vector<std::uint8_t>& eprom) {
+  // A read-only file is a chip that cannot be written: renaming over it would replace it.
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && dos::isReadOnlyMode(st.st_mode)) {
+    std::fprintf(stderr, "sim-programmer: %s is read-only: the chip keeps its contents\n", path.c_str());
+    return false;
+  }
   const std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -75,13 +85,17 @@ void writeImage(const std::string& path, const std::vector<std::uint8_t>& eprom)
     if (!out) {
       std::fprintf(stderr, "sim-programmer: cannot write %s\n", temp.c_str());
       std::remove(temp.c_str());
-      return;
+      return false;
     }
   }
+  // The new file keeps the old one's permissions.
+  if (exists) ::chmod(temp.c_str(), st.st_mode & 07777);
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     std::fprintf(stderr, "sim-programmer: cannot replace %s\n", path.c_str());
     std::remove(temp.c_str());
+    return false;
   }
+  return true;
 }
 
 // Whether a line (Return) came on standard input; false for good once it ends or cannot be
@@ -172,7 +186,7 @@ int main(int argc, char** argv) {
   if (!image.empty()) {
     readImage(image, sim.device().eprom());
     sim.device().readSocket = [&image](std::vector<std::uint8_t>& eprom) { readImage(image, eprom); };
-    sim.device().writeSocket = [&image](const std::vector<std::uint8_t>& eprom) { writeImage(image, eprom); };
+    sim.device().writeSocket = [&image](const std::vector<std::uint8_t>& eprom) { return writeImage(image, eprom); };
   }
 
   std::printf("%s\n", sim.slavePath().c_str());

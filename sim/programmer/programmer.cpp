@@ -259,8 +259,13 @@ void Programmer::execute(const std::string& command, const std::string& argument
       replyError("PROGRAM FAIL", now);
       return;
     }
+    const std::vector<std::uint8_t> before = eprom_;
     for (std::size_t a = first; a < end; ++a) eprom_[a] = buffer_[a];
-    if (writeSocket) writeSocket(eprom_);
+    if (writeSocket && !writeSocket(eprom_)) {
+      eprom_ = before;
+      replyError("PROGRAM FAIL", now);
+      return;
+    }
     replyOk("", now);
   } else if (command == "Y96,F5") {
     copyMode_ = true;
@@ -280,13 +285,14 @@ bool Programmer::pressGo(std::uint64_t nowMs, std::string& what) {
     return false;
   }
   if (readSocket) readSocket(eprom_);
+  const std::vector<std::uint8_t> before = eprom_;
   bool changed = false;
   for (std::size_t a = 0; a < eprom_.size(); ++a) {
     const std::uint8_t programmed = static_cast<std::uint8_t>(eprom_[a] & buffer_[a]);
     if (programmed != eprom_[a]) changed = true;
     eprom_[a] = programmed;
   }
-  if (changed && writeSocket) writeSocket(eprom_);
+  if (changed && writeSocket && !writeSocket(eprom_)) eprom_ = before;
   for (std::size_t a = 0; a < eprom_.size(); ++a) {
     if (eprom_[a] != buffer_[a]) {
       char text[32];

@@ -84,9 +84,10 @@ class Programmer {
 
   // The EPROM in the socket: when set, `readSocket` refreshes eprom() before the device uses
   // the chip (LB, DB, PB, GO: another chip may have been put in), and `writeSocket` is told
-  // each change that programming made.
+  // each change that programming made. A chip that `writeSocket` cannot write (false) keeps
+  // what it held, as a real chip that takes no programming: PB fails, GO's verify fails.
   std::function<void(std::vector<std::uint8_t>&)> readSocket;
-  std::function<void(const std::vector<std::uint8_t>&)> writeSocket;
+  std::function<bool(const std::vector<std::uint8_t>&)> writeSocket;
 
   ProgrammerFaults& faults() { return faults_; }
   std::vector<std::uint8_t>& eprom() { return eprom_; }

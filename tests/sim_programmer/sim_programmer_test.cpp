@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -134,10 +135,12 @@ TEST(SimProgrammer, GoInCopyModeProgramsTheMasterIntoTheSocket) {
   Programmer p;
   std::vector<std::uint8_t> socket(32768, 0xFF);
   int writes = 0;
+  bool writable = true;
   p.readSocket = [&socket](std::vector<std::uint8_t>& eprom) { eprom = socket; };
-  p.writeSocket = [&socket, &writes](const std::vector<std::uint8_t>& eprom) {
-    socket = eprom;
+  p.writeSocket = [&socket, &writes, &writable](const std::vector<std::uint8_t>& eprom) {
     ++writes;
+    if (writable) socket = eprom;
+    return writable;
   };
   std::string what;
   EXPECT_FALSE(p.pressGo(0, what));  // not in copy mode
@@ -146,25 +149,30 @@ TEST(SimProgrammer, GoInCopyModeProgramsTheMasterIntoTheSocket) {
   for (std::size_t i = 0; i < socket.size(); ++i) socket[i] = static_cast<std::uint8_t>(i * 5);
   const std::vector<std::uint8_t> master = socket;
   EXPECT_EQ(talk(p, "LB\r\nY96,F5\r\n"), "LB.\r\n+Y96,F5.\r\n+");
+  const std::vector<std::uint8_t> blank(32768, 0xFF);
   struct Case {
     const char* name;
     std::vector<std::uint8_t> chip;  // put in before the press
+    bool writable;                   // the chip takes programming
     bool good;
     std::string message;
+    int writes;
   } cases[] = {
-      {"blank chip", std::vector<std::uint8_t>(32768, 0xFF), true, ""},
-      {"a copy already", master, true, ""},
-      {"chip with other data", std::vector<std::uint8_t>(32768, 0x00), false, "'VERIFY ERROR AT 0001'"},
+      {"blank chip", blank, true, true, "", 1},
+      {"a copy already", master, true, true, "", 0},
+      {"chip with other data", std::vector<std::uint8_t>(32768, 0x00), true, false, "'VERIFY ERROR AT 0001'", 0},
+      // Programmed, but the chip keeps what it held: the verify finds it.
+      {"blank chip that cannot be written", blank, false, false, "'VERIFY ERROR AT 0000'", 1},
   };
   for (const Case& c : cases) {
     socket = c.chip;
+    writable = c.writable;
     writes = 0;
     EXPECT_EQ(p.pressGo(100, what), c.good) << c.name << ": " << what;
     EXPECT_EQ(p.takeDue(100), c.message) << c.name;
-    if (c.good) {
-      EXPECT_TRUE(socket == master) << c.name;
-    }
-    EXPECT_EQ(writes, c.chip == master || !c.good ? 0 : 1) << c.name;
+    EXPECT_TRUE(socket == (c.good ? master : c.chip)) << c.name;
+    EXPECT_TRUE(p.eprom() == socket) << c.name;
+    EXPECT_EQ(writes, c.writes) << c.name;
   }
 }
 
@@ -275,42 +283,129 @@ TEST(SimProgrammerExecutable, HelpPrintsTheUsageAndEndsWell) {
   }
 }
 
-TEST(SimProgrammerExecutable, PrintsItsTerminalAndAnswersOnIt) {
-  const char* build = std::getenv("HFPROG_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
-  const std::string exe = std::string(build) + "/sim/programmer/sim-programmer";
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::execl(exe.c_str(), exe.c_str(), "--signature", "27C512", "--eprom", "64", static_cast<char*>(nullptr));
-    ::_exit(127);
+// sim-programmer started with the arguments, its terminal opened raw; ended by SIGTERM.
+class SimOnPty {
+ public:
+  explicit SimOnPty(const std::vector<std::string>& args) {
+    const char* build = std::getenv("HFPROG_BUILD_DIR");
+    if (build == nullptr) return;
+    const std::string exe = std::string(build) + "/sim/programmer/sim-programmer";
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::execv(exe.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    out_ = out[0];
+    std::string path = readSome(out_, 1, 5000);
+    while (!path.empty() && path.find('\n') == std::string::npos) path += readSome(out_, 1, 1000);
+    if (path.find('\n') == std::string::npos) return;
+    path.resize(path.find('\n'));
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    if (fd_ < 0) return;
+    termios t{};
+    ::tcgetattr(fd_, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd_, TCSANOW, &t);
   }
-  ::close(out[1]);
-  std::string path = readSome(out[0], 1, 5000);
-  while (!path.empty() && path.find('\n') == std::string::npos) path += readSome(out[0], 1, 1000);
-  ASSERT_NE(path.find('\n'), std::string::npos) << path;
-  path.resize(path.find('\n'));
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(fd, 0) << path;
-  termios t{};
-  ::tcgetattr(fd, &t);
-  ::cfmakeraw(&t);
-  ::tcsetattr(fd, TCSANOW, &t);
-  ASSERT_EQ(::write(fd, "\x1b", 1), 1);
-  EXPECT_EQ(readSome(fd, 1, 2000), "+");
-  ASSERT_EQ(::write(fd, "DS\r\n", 4), 4);
+  ~SimOnPty() {
+    if (fd_ >= 0) ::close(fd_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  SimOnPty(const SimOnPty&) = delete;
+  SimOnPty& operator=(const SimOnPty&) = delete;
+
+  int fd() const { return fd_; }
+  pid_t pid() const { return pid_; }
+  // Sends the bytes; what came back within the time, at most `want` bytes.
+  std::string talk(const std::string& bytes, std::size_t want, int timeoutMs = 2000) {
+    if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return {};
+    return readSome(fd_, want, timeoutMs);
+  }
+  // Ends the simulator by SIGTERM; its exit status.
+  int stop() {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int fd_ = -1;
+};
+
+TEST(SimProgrammerExecutable, PrintsItsTerminalAndAnswersOnIt) {
+  SimOnPty sim({"--signature", "27C512", "--eprom", "64"});
+  ASSERT_GE(sim.fd(), 0);
+  EXPECT_EQ(sim.talk("\x1b", 1), "+");
   const std::string expected = "DS.\r\n27C512\r\n+";
-  EXPECT_EQ(readSome(fd, expected.size(), 2000), expected);
-  ::close(fd);
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(sim.talk("DS\r\n", expected.size()), expected);
+  const int status = sim.stop();
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  ::close(out[0]);
+}
+
+// The EPROM of --image as a read-only file is a chip that cannot be written: a GO in copy
+// mode leaves the file as it was (contents, mode, the file itself) and the verify fails.
+TEST(SimProgrammerExecutable, AReadOnlyImageFileIsAChipThatCannotBeWritten) {
+  char dirTemplate[] = "/tmp/sim-programmer-XXXXXX";
+  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const std::string chip = dir + "/chip.bin";
+  auto writeChip = [&chip](std::uint8_t (*byteAt)(std::size_t), mode_t mode) {
+    std::string bytes(32768, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(byteAt(i));
+    ::unlink(chip.c_str());
+    const int f = ::open(chip.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool written = f >= 0 && ::write(f, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (f >= 0) ::close(f);
+    ::chmod(chip.c_str(), mode);
+    return written ? bytes : std::string();
+  };
+  const std::string master = writeChip([](std::size_t i) { return static_cast<std::uint8_t>(i * 5); }, 0644);
+  ASSERT_FALSE(master.empty());
+  {
+    SimOnPty sim({"--signature", "27C256", "--image", chip});
+    ASSERT_GE(sim.fd(), 0);
+    // The master loaded from the socket, copy mode; then a blank, read-only chip in.
+    const std::string loaded = "LB.\r\n+Y96,F5.\r\n+";
+    EXPECT_EQ(sim.talk("LB\r\nY96,F5\r\n", loaded.size()), loaded);
+    const std::string blank = writeChip([](std::size_t) { return std::uint8_t{0xFF}; }, 0444);
+    ASSERT_FALSE(blank.empty());
+    struct stat before {};
+    ASSERT_EQ(::stat(chip.c_str(), &before), 0);
+    ASSERT_EQ(::kill(sim.pid(), SIGUSR1), 0);  // GO
+    const std::string message = "'VERIFY ERROR AT 0000'";
+    std::string got = readSome(sim.fd(), message.size(), 3000);
+    EXPECT_NE(got.find(message), std::string::npos) << got;
+    struct stat after {};
+    ASSERT_EQ(::stat(chip.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    std::string now(32768, '\0');
+    const int f = ::open(chip.c_str(), O_RDONLY);
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(::read(f, now.data(), now.size()), static_cast<ssize_t>(now.size()));
+    ::close(f);
+    EXPECT_TRUE(now == blank);
+  }
+  ::unlink(chip.c_str());
+  ::unlink((chip + ".tmp").c_str());
+  ::rmdir(dir.c_str());
 }
 
 }  // namespace
