@@ -293,12 +293,7 @@ TEST_P(PromcardProgram, SignalLeavesNoTemporaryFileAndTheChipAsItWas) {
   o.env["DOS_MPS1_SIM"] = (run / "eprom.bin").string();
   o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "";  // the card as fast as it is polled
   TmuxSession t(o);
-  ASSERT_TRUE(t.ok()) << t.error();
-  ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue", 30000)) << t.capture();
-  t.sendKeys({"Enter"});
-  ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-  t.sendKeys({"Down", "Enter"});  // 4633
-  ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
+  ASSERT_NO_FATAL_FAILURE(testsupport::To4633Functions(t));
   t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
   ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
   t.sendKeys({"Enter"});

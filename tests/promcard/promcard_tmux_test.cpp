@@ -10,6 +10,7 @@
 
 #include "tests/harness/tmux_session.h"
 #include "tests/ma1000/support/hex_text.h"
+#include "tests/support/promser_session.h"
 #include "sim/samples/golden_image.h"
 
 namespace {
@@ -51,15 +52,6 @@ class PromcardTerminal : public ::testing::Test {
     o.env["DOS_MPS1_SIM"] = dir_ + "/eprom.bin";
     o.env["DOS_MPS1_SIM_TIMEBASE_US"] = "10";  // a pass over 32 KB: about 1.3 s
     return o;
-  }
-  // Past the title to SELECT FUNCTION for the 4633.
-  static void To4633Functions(TmuxSession& t) {
-    ASSERT_TRUE(t.ok()) << t.error();
-    ASSERT_TRUE(t.waitFor("Press  <RETURN> to Continue", 30000)) << t.capture();
-    t.sendKeys({"Enter"});
-    ASSERT_TRUE(t.waitFor("SELECT TCVR TYPE")) << t.capture();
-    t.sendKeys({"Down", "Enter"});  // 4633
-    ASSERT_TRUE(t.waitFor("SELECT FUNCTION")) << t.capture();
   }
   std::string dir_;
 };
@@ -131,7 +123,7 @@ TEST_F(PromcardTerminal, StatusTextsWhileTheCardWorksAndACopyOntoABlankChip) {
   TMUX_SKIP_IF_MISSING();
   const Bytes chip = WriteProgrammed4633AboveABlankHalf();
   TmuxSession t(SlowCard());
-  ASSERT_NO_FATAL_FAILURE(To4633Functions(t));
+  ASSERT_NO_FATAL_FAILURE(testsupport::To4633Functions(t));
 
   t.sendKeys({"Right", "Right", "Enter"});  // READ EPROM
   ASSERT_TRUE(t.waitFor("Hit Return when ready..")) << t.capture();
@@ -176,7 +168,7 @@ TEST_F(PromcardTerminal, KeyTypedDuringTheSourceReadDoesNotPassTheDestinationPro
   TMUX_SKIP_IF_MISSING();
   const Bytes chip = WriteProgrammed4633AboveABlankHalf();
   TmuxSession t(SlowCard());
-  ASSERT_NO_FATAL_FAILURE(To4633Functions(t));
+  ASSERT_NO_FATAL_FAILURE(testsupport::To4633Functions(t));
   t.sendKeys({"Right", "Right", "Right", "Right", "Right", "Enter"});  // COPY EPROM
   ASSERT_TRUE(t.waitFor(" Insert source EPROM. ")) << t.capture();
   t.sendKeys({"Enter"});
