@@ -22,12 +22,30 @@ Cell ScreenBuffer::cell(int x, int y) const {
   return cells_[static_cast<std::size_t>(y * kColumns + x)];
 }
 
-void ScreenBuffer::setCell(int x, int y, Cell c) {
-  if (!inside(x, y)) return;
-  cells_[static_cast<std::size_t>(y * kColumns + x)] = c;
+ScreenBuffer& ScreenBuffer::operator=(const ScreenBuffer& other) {
+  cells_ = other.cells_;
+  cursorX_ = other.cursorX_;
+  cursorY_ = other.cursorY_;
+  cursorShape_ = other.cursorShape_;
+  changed_ = true;
+  return *this;
 }
 
-void ScreenBuffer::clear(std::uint8_t attr) { cells_.fill(Cell{' ', attr}); }
+void ScreenBuffer::put(std::size_t index, Cell c) {
+  Cell& at = cells_[index];
+  if (at == c) return;
+  at = c;
+  changed_ = true;
+}
+
+void ScreenBuffer::setCell(int x, int y, Cell c) {
+  if (!inside(x, y)) return;
+  put(static_cast<std::size_t>(y * kColumns + x), c);
+}
+
+void ScreenBuffer::clear(std::uint8_t attr) {
+  for (std::size_t i = 0; i < cells_.size(); ++i) put(i, Cell{' ', attr});
+}
 
 void ScreenBuffer::write(int x, int y, std::string_view cp437, std::uint8_t attr) {
   if (y < 0 || y >= kRows) return;
@@ -50,8 +68,16 @@ void ScreenBuffer::fill(int x, int y, int width, int height, Cell c) {
 
 // Kept as given: a cursor moved off the screen is not shown (an old way to hide it).
 void ScreenBuffer::setCursor(int x, int y) {
+  if (x == cursorX_ && y == cursorY_) return;
   cursorX_ = x;
   cursorY_ = y;
+  changed_ = true;
+}
+
+void ScreenBuffer::setCursorShape(std::uint16_t shape) {
+  if (shape == cursorShape_) return;
+  cursorShape_ = shape;
+  changed_ = true;
 }
 
 std::string ScreenBuffer::rowText(int y) const { return cp437ToUtf8(rowBytes(y)); }
@@ -77,6 +103,7 @@ Backend& backend() {
   if (!b) {
     b = std::make_unique<HeadlessBackend>();
     dos::setBeforeWaitHook(&flushBeforeWait);
+    screen().markUnshown();
   }
   return *b;
 }
@@ -87,8 +114,16 @@ void setBackend(std::unique_ptr<Backend> b) {
   // The old back end goes first, so a terminal is given back before another one takes it.
   slot.reset();
   slot = std::move(b);
+  // A back end just installed has shown nothing yet.
+  screen().markUnshown();
 }
 
-void flush() { backend().update(screen()); }
+void flush() {
+  Backend& b = backend();
+  ScreenBuffer& s = screen();
+  if (!s.changed() && !b.redrawPending()) return;
+  b.update(s);
+  s.markShown();
+}
 
 }  // namespace scr

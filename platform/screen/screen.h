@@ -28,6 +28,9 @@ inline constexpr std::uint16_t kCursorBlock = 0x0007;
 class ScreenBuffer {
  public:
   ScreenBuffer() { clear(); }
+  // A copy is a screen that was never shown.
+  ScreenBuffer(const ScreenBuffer& other) { *this = other; }
+  ScreenBuffer& operator=(const ScreenBuffer& other);
 
   Cell cell(int x, int y) const;                 // out of range: a blank cell
   void setCell(int x, int y, Cell c);            // out of range: ignored
@@ -40,7 +43,7 @@ class ScreenBuffer {
   int cursorY() const { return cursorY_; }
   void setCursor(int x, int y);
   std::uint16_t cursorShape() const { return cursorShape_; }
-  void setCursorShape(std::uint16_t shape) { cursorShape_ = shape; }
+  void setCursorShape(std::uint16_t shape);
   // The cursor is shown when its shape does not hide it.
   bool cursorVisible() const { return (cursorShape_ & kCursorHidden) == 0; }
 
@@ -50,11 +53,21 @@ class ScreenBuffer {
   std::string rowBytes(int y) const;
   std::uint8_t attrAt(int x, int y) const { return cell(x, y).attr; }
 
+  // Whether a cell, the cursor's place or its shape is other than when markShown() was last
+  // called (a new screen or a copy: yes); markUnshown() has it count as changed. flush() shows
+  // only a screen that changed.
+  bool changed() const { return changed_; }
+  void markShown() { changed_ = false; }
+  void markUnshown() { changed_ = true; }
+
  private:
+  void put(std::size_t index, Cell c);
+
   std::array<Cell, kColumns * kRows> cells_{};
   int cursorX_ = 0;
   int cursorY_ = 0;
   std::uint16_t cursorShape_ = kCursorUnderline;
+  bool changed_ = true;
 };
 
 // The screen every program draws into.
@@ -104,6 +117,9 @@ class Backend {
   virtual void resume() = 0;
   // Whether a mouse is present.
   virtual bool hasMouse() = 0;
+  // Whether the next update() has to draw even a screen that has not changed since the one
+  // before (a terminal whose size changed or that something else wrote on).
+  virtual bool redrawPending() { return false; }
   // For a wait on another device (a serial port) that input should also end: the descriptor
   // input arrives on, -1 when it arrives on none (such a wait then looks for input now and
   // then), and in how many ms input already begun becomes an event by time alone (a lone Esc
@@ -121,7 +137,10 @@ Backend& backend();
 // Installs a back end; the previous one is destroyed.
 void setBackend(std::unique_ptr<Backend> b);
 
-// Shows the screen now (backend().update(screen())).
+// Shows the screen now (backend().update(screen())) when it changed since it was last shown or
+// the back end has to draw it afresh; otherwise there is nothing to send and nothing is done.
+// Every wait calls it (dos::beforeWait), so a wait on a screen that stays as it is costs
+// nothing here.
 void flush();
 
 }  // namespace scr

@@ -607,6 +607,8 @@ bool TerminalBackend::poll(InputEvent& ev, int waitMs) {
   }
 }
 
+bool TerminalBackend::redrawPending() { return gResized != 0; }
+
 int TerminalBackend::inputDescriptor() { return suspended_ || !g.active ? -1 : STDIN_FILENO; }
 
 int TerminalBackend::msUntilInputDue() {

@@ -34,6 +34,8 @@ class TerminalBackend final : public Backend {
   void suspend() override;
   void resume() override;
   bool hasMouse() override { return true; }
+  // Its size changed, the program was continued, or text went to it past the screen layer.
+  bool redrawPending() override;
   // Standard input while the terminal is the program's.
   int inputDescriptor() override;
   int msUntilInputDue() override;

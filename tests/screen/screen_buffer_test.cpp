@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "platform/dos/clock.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/keys.h"
@@ -220,6 +223,114 @@ TEST_F(HeadlessTest, RecordsBeepsAndTerminalHandover) {
   EXPECT_EQ(h->suspends(), 1);
   EXPECT_EQ(h->resumes(), 1);
   EXPECT_FALSE(h->suspended());
+}
+
+// Whether the back end was last shown exactly what the screen holds: every cell, the cursor's
+// place and its shape.
+bool ShownAsItIs(const ScreenBuffer& shown) {
+  const ScreenBuffer& s = scr::screen();
+  for (int y = 0; y < scr::kRows; ++y)
+    for (int x = 0; x < scr::kColumns; ++x)
+      if (shown.cell(x, y) != s.cell(x, y)) return false;
+  return shown.cursorX() == s.cursorX() && shown.cursorY() == s.cursorY() &&
+         shown.cursorShape() == s.cursorShape();
+}
+
+// A wait shows the screen when anything on it changed since it was last shown, however small
+// the change; when nothing did (also when the same things were written again), the back end
+// is not asked to show anything.
+TEST_F(HeadlessTest, AWaitShowsEveryChangeAndNothingWhenNothingChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(ScreenBuffer&)> change;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"one character", [](ScreenBuffer& s) { s.setCell(3, 2, Cell{'X', 0x07}); }, true},
+      {"one attribute", [](ScreenBuffer& s) { s.setCell(0, 2, Cell{'R', 0x4F}); }, true},
+      {"a written text", [](ScreenBuffer& s) { s.write(40, 24, "ab", 0x07); }, true},
+      {"a filled cell", [](ScreenBuffer& s) { s.fill(79, 24, 1, 1, Cell{0xB1, 0x07}); }, true},
+      {"a clear in other colours", [](ScreenBuffer& s) { s.clear(0x17); }, true},
+      {"the cursor's place only", [](ScreenBuffer& s) { s.setCursor(11, 3); }, true},
+      {"the cursor off the screen", [](ScreenBuffer& s) { s.setCursor(-1, -1); }, true},
+      {"the cursor's shape only", [](ScreenBuffer& s) { s.setCursorShape(scr::kCursorBlock); }, true},
+      {"the cursor hidden", [](ScreenBuffer& s) { s.setCursorShape(scr::kCursorHidden | 0x0607); }, true},
+      {"a changed copy put back",
+       [](ScreenBuffer& s) {
+         ScreenBuffer other = s;
+         other.setCell(1, 2, Cell{'x', 0x07});
+         s = other;
+       },
+       true},
+      {"a character and back again",
+       [](ScreenBuffer& s) {
+         s.setCell(3, 2, Cell{'X', 0x07});
+         s.setCell(3, 2, Cell{'D', 0x07});
+       },
+       true},
+      {"nothing", [](ScreenBuffer&) {}, false},
+      {"the same again",
+       [](ScreenBuffer& s) {
+         s.write(0, 2, "READY", 0x07);
+         s.setCell(79, 24, Cell{' ', 0x07});
+         s.fill(70, 20, 10, 5, Cell{' ', 0x07});
+         s.setCursor(10, 3);
+         s.setCursorShape(scr::kCursorUnderline);
+         s.write(0, 25, "nowhere", 0x70);
+         s.setCell(80, 0, Cell{'X', 0x4F});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenBuffer& s = scr::screen();
+    s.clear(0x07);
+    s.write(0, 2, "READY", 0x07);
+    s.setCursor(10, 3);
+    s.setCursorShape(scr::kCursorUnderline);
+    dos::delayMs(10);
+    ASSERT_TRUE(ShownAsItIs(h->shown()));
+    const int before = h->updates();
+    c.change(s);
+    dos::delayMs(10);
+    EXPECT_EQ(h->updates(), before + (c.shown ? 1 : 0));
+    EXPECT_TRUE(ShownAsItIs(h->shown()));
+  }
+}
+
+// A back end that shows only what it is asked to, and can want to draw afresh.
+class CountingBackend final : public scr::Backend {
+ public:
+  void update(const ScreenBuffer&) override { ++updates; }
+  bool poll(InputEvent&, int) override { return false; }
+  std::uint8_t shiftState() override { return 0; }
+  void beep() override {}
+  void suspend() override {}
+  void resume() override {}
+  bool hasMouse() override { return false; }
+  bool redrawPending() override { return redraw; }
+  int updates = 0;
+  bool redraw = false;
+};
+
+TEST_F(HeadlessTest, AnUnchangedScreenIsShownToANewBackEndAndToOneThatRedraws) {
+  scr::flush();
+  const int before = h->updates();
+  scr::flush();
+  EXPECT_EQ(h->updates(), before);
+  // A back end installed afterwards has shown nothing yet.
+  auto b = std::make_unique<CountingBackend>();
+  CountingBackend* counting = b.get();
+  scr::setBackend(std::move(b));
+  scr::flush();
+  EXPECT_EQ(counting->updates, 1);
+  scr::flush();
+  EXPECT_EQ(counting->updates, 1);
+  // One that has to draw afresh (its terminal changed size) is given the screen at every wait.
+  counting->redraw = true;
+  dos::delayMs(10);
+  dos::delayMs(10);
+  EXPECT_EQ(counting->updates, 3);
 }
 
 TEST(KeyWords, OfCharactersTypedOnTheirOwn) {

@@ -1,10 +1,13 @@
 // A small full-screen program for the terminal tests: draws code page 437 glyphs in colours,
 // then lists every key word and mouse event it receives. Alt-F10 ends it normally, Alt-F9
-// with run-time error 101, Alt-F8 runs a shell command with the terminal handed over.
+// with run-time error 101, Alt-F8 runs a shell command with the terminal handed over, Alt-F7
+// makes the next of three changes of one thing alone (the cursor's place, the colours of the
+// "R" of READY, the "E" after it) and then waits a moment, without drawing the screen again.
 #include <cstdio>
 #include <deque>
 #include <string>
 
+#include "platform/dos/clock.h"
 #include "platform/dos/fatal.h"
 #include "platform/dos/program.h"
 #include "platform/screen/keys.h"
@@ -38,6 +41,24 @@ void draw() {
   scr::flush();
 }
 
+// What the screen shows is left to the wait, which sends it to the terminal first.
+void changeOneThing() {
+  static int step = 0;
+  scr::ScreenBuffer& s = scr::screen();
+  switch (step++ % 3) {
+    case 0:
+      s.setCursor(20, 7);
+      break;
+    case 1:
+      s.setCell(0, 2, scr::Cell{'R', 0x4F});
+      break;
+    default:
+      s.setCell(1, 2, scr::Cell{'X', 0x07});
+      break;
+  }
+  dos::delayMs(100);
+}
+
 }  // namespace
 
 int main() {
@@ -51,6 +72,10 @@ int main() {
     if (ev.kind == scr::InputEvent::Kind::Key) {
       if (ev.key == scr::kbAltF10) return 0;
       if (ev.key == scr::kbAltF9) dos::runtimeError(101);
+      if (ev.key == scr::kbAltF7) {
+        changeOneThing();
+        continue;
+      }
       if (ev.key == scr::kbAltF8) {
         int code = 0;
         dos::spawnProgram("/bin/sh",

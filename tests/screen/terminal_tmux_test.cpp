@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -272,6 +273,35 @@ TEST(TerminalUnderTmux, ShrinkingTheTerminalSaysSoAndGrowingItBackRedraws) {
   EXPECT_EQ(t.lines().at(24), std::string(79, ' ') + "┘");
   ASSERT_TRUE(t.sendKeys({"a"}));
   EXPECT_TRUE(t.waitFor("K1 1E61 00")) << t.capture();
+}
+
+// A wait sends the screen to the terminal first: also when all that changed is the cursor's
+// place, the colours of one cell or one character (the probe draws nothing after its wait).
+TEST(TerminalUnderTmux, AChangeOfOneThingReachesTheTerminalBeforeAWait) {
+  TMUX_SKIP_IF_MISSING();
+  TmuxSession t(probe());
+  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.waitFor("READY"));
+  const auto within = [](const std::function<bool()>& seen) {
+    for (int i = 0; i < 200; ++i) {
+      if (seen()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  };
+  EXPECT_EQ(t.format("#{cursor_x},#{cursor_y}"), "10,3");
+  ASSERT_TRUE(t.sendKeys({"M-F7"}));
+  EXPECT_TRUE(within([&] { return t.format("#{cursor_x},#{cursor_y}") == "20,7"; }))
+      << t.format("#{cursor_x},#{cursor_y}");
+  ASSERT_TRUE(t.sendKeys({"M-F7"}));
+  // White on red before the R alone: the colours change again right after it.
+  EXPECT_TRUE(within([&] {
+    const auto sgr = sgrBefore(t.capture(true), "R\x1b[");
+    return sgr.count("97") && sgr.count("41");
+  })) << t.capture(true);
+  ASSERT_TRUE(t.sendKeys({"M-F7"}));
+  EXPECT_TRUE(t.waitFor("RXADY")) << t.capture();
+  EXPECT_EQ(t.format("#{cursor_x},#{cursor_y}"), "20,7");
 }
 
 TEST(TerminalUnderTmux, ChildProgramGetsTheTerminalAndGivesItBack) {
