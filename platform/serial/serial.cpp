@@ -346,13 +346,15 @@ int serialFlushInput(int port) {
 namespace {
 
 // What both waits do first: the port's status, or -1 when the wait is to go on (nothing
-// queued, a time to wait); the screen has then been shown.
-int startWait(int port, std::uint32_t maxMs) {
+// queued, a time to wait); the screen has then been shown. A wait that blocks on the device
+// (on the host's clock) does not look at the device first: its poll of the device ends at
+// once when a byte is there.
+int startWait(int port, std::uint32_t maxMs, bool blocks) {
   using namespace serialkit;
   if (!validPort(port)) return kBadPort;
   Port& p = ports[port - 1];
   if (p.fd < 0) return kNotOpen;
-  poll(p);
+  if (maxMs == 0 || !blocks) poll(p);
   if (p.receive.count() > 0) return kOk;
   if (maxMs == 0) return kReceiveEmpty;
   dos::beforeWait();
@@ -378,28 +380,29 @@ int blockOnPort(Port& p, std::uint32_t maxMs, int wakeFd) {
     const short portEvents = static_cast<short>(POLLIN | (p.transmit.count() > 0 ? POLLOUT : 0));
     pollfd fds[2] = {pollfd{quiet ? -1 : p.fd, portEvents, 0}, pollfd{wakeFd, POLLIN, 0}};
     const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    const bool resting = quiet;  // the device is not polled this time
     const int r = ::poll(fds, count, static_cast<int>(left));
     if (r < 0 && errno != EINTR) {
       clock.sleepMs(static_cast<std::uint32_t>(left < 10 ? left : 10));
       continue;
     }
-    if (count > 1 && fds[1].revents != 0) {
-      if ((fds[1].revents & POLLIN) != 0) return kReceiveEmpty;
-      wakeFd = -1;  // a closed or failed descriptor cannot wake anyone
-    }
-    if (quiet) {
-      // Time to look at the device again.
-      quiet = false;
-      poll(p);
-      if (p.receive.count() > 0) return kOk;
-      continue;
-    }
-    if (fds[0].revents != 0) {
+    // A byte at the device is the wait's answer, also when input came at the same time.
+    if (!resting && fds[0].revents != 0) {
       poll(p);
       if (p.receive.count() > 0) return kOk;
       // Input readiness that brought nothing: a hang-up, an error, or a device that keeps
       // saying so; do not spin on it.
       if ((fds[0].revents & ~POLLOUT) != 0) quiet = true;
+    }
+    if (count > 1 && fds[1].revents != 0) {
+      if ((fds[1].revents & POLLIN) != 0) return kReceiveEmpty;
+      wakeFd = -1;  // a closed or failed descriptor cannot wake anyone
+    }
+    if (resting) {
+      // Time to look at the device again.
+      quiet = false;
+      poll(p);
+      if (p.receive.count() > 0) return kOk;
     }
   }
 }
@@ -408,9 +411,10 @@ int blockOnPort(Port& p, std::uint32_t maxMs, int wakeFd) {
 
 int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd) {
   using namespace serialkit;
-  if (const int st = startWait(port, maxMs); st >= 0) return st;
+  const bool host = onHostClock();
+  if (const int st = startWait(port, maxMs, host); st >= 0) return st;
   Port& p = ports[port - 1];
-  if (!onHostClock()) {
+  if (!host) {
     // Virtual time: one look at the device, then the clock moves on as a short delay would.
     dos::clock().sleepMs(1);
     poll(p);
@@ -421,9 +425,10 @@ int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd) {
 
 int serialWaitReceiveFor(int port, std::uint32_t maxMs, int wakeFd) {
   using namespace serialkit;
-  if (const int st = startWait(port, maxMs); st >= 0) return st;
+  const bool host = onHostClock();
+  if (const int st = startWait(port, maxMs, host); st >= 0) return st;
   Port& p = ports[port - 1];
-  if (!onHostClock()) {
+  if (!host) {
     // Virtual time: the clock moves on in steps, the device looked at after each.
     constexpr std::uint32_t kVirtualStepMs = 10;
     for (std::uint32_t left = maxMs; left > 0;) {

@@ -84,7 +84,8 @@ int serialFlushInput(int port);
 // When wakeFd is a descriptor (not -1), input becoming readable there also ends the wait
 // (status 10; the input is left for its reader). Meanwhile what the transmit queue holds goes
 // on to the device. The wait blocks on the device, after dos::beforeWait(), and returns at
-// once when a byte is already queued. On a clock other than the host's (a test's virtual
+// once when a byte is already queued or at the device; a byte at the device ends it with
+// status 0 also when input came at the same time. On a clock other than the host's (a test's virtual
 // clock) it does not block: it looks once and lets the clock move on by at most 1 ms, so that
 // a caller looping until its time-out neither hangs nor loses track of the time.
 int serialWaitReceive(int port, std::uint32_t maxMs, int wakeFd = -1);

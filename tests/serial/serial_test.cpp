@@ -424,18 +424,25 @@ TEST_F(SerialKitTest, WaitBlocksUntilAByteTheTimeOrTheWakeDescriptor) {
     bool byteLater;   // the far end sends a byte after 300 ms
     bool wakeLater;   // the wake descriptor becomes readable after 300 ms
     bool hangUp;      // the far end went away before the wait
+    bool bothFirst;   // a byte at the device and a key on the wake descriptor before the wait
     int status;
     double minMs, maxWallMs;
   };
   const Case cases[] = {
-      {"nothing comes", 400, false, false, false, serialkit::kReceiveEmpty, 395, 3000},
-      {"a byte comes", 5000, true, false, false, serialkit::kOk, 250, 4000},
-      {"a key comes", 5000, false, true, false, serialkit::kReceiveEmpty, 250, 4000},
-      {"the device hung up", 500, false, false, true, serialkit::kReceiveEmpty, 495, 3000},
+      {"nothing comes", 400, false, false, false, false, serialkit::kReceiveEmpty, 395, 3000},
+      {"a byte comes", 5000, true, false, false, false, serialkit::kOk, 250, 4000},
+      {"a key comes", 5000, false, true, false, false, serialkit::kReceiveEmpty, 250, 4000},
+      {"a byte and a key were there", 5000, false, false, false, true, serialkit::kOk, 0, 1000},
+      {"the device hung up", 500, false, false, true, false, serialkit::kReceiveEmpty, 495, 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.hangUp) pty.hangUp();
+    if (c.bothFirst) {
+      pty.send({0x5A});
+      EXPECT_EQ(::write(wake[1], "k", 1), 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the byte reaches the port
+    }
     std::thread peer([&] {
       if (!c.byteLater && !c.wakeLater) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -451,15 +458,17 @@ TEST_F(SerialKitTest, WaitBlocksUntilAByteTheTimeOrTheWakeDescriptor) {
     EXPECT_LE(o.wallMs, c.maxWallMs);
     // A wait that looked at the device in a loop would use about as much processor time as
     // it waited.
-    EXPECT_LT(o.cpuMs, o.wallMs / 5) << "wall " << o.wallMs << " ms";
-    if (c.byteLater) {
+    if (!c.bothFirst) {
+      EXPECT_LT(o.cpuMs, o.wallMs / 5) << "wall " << o.wallMs << " ms";
+    }
+    if (c.byteLater || c.bothFirst) {
       std::uint8_t b = 0;
       int remaining = -1;
       std::uint16_t err = 0;
       EXPECT_EQ(serialGetChar(1, b, remaining, err), serialkit::kOk);
       EXPECT_EQ(b, 0x5A);
     }
-    if (c.wakeLater) {
+    if (c.wakeLater || c.bothFirst) {
       char k = 0;
       EXPECT_EQ(::read(wake[0], &k, 1), 1) << "the input is left for its reader";
     }
